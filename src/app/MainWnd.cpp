@@ -340,6 +340,13 @@ ui::LResult CMainWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, 
     }
   } else if (msg == kMsgItemOnline) {
     OnItemOnline(wParam, lParam);
+  } else if (msg == devices::kMsgDeviceJobsDone) {
+    for (panels::CDeviceOptionUI* item : items_) {
+      devices::CQuorvexUSBDevice* page = item->GetPage();
+      if (page != nullptr && static_cast<ui::WParam>(page->GetCatalogIndex()) == wParam) {
+        page->DeliverDeviceJobs();
+      }
+    }
   } else if (msg == kMsgSettingProgress) {
     if (ui::CControlUI* progress = FindControl("setting_progress")) {
       progress->SetVisible(true);

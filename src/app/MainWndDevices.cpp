@@ -286,19 +286,15 @@ void CMainWnd::FamilyArrival(const std::vector<DeviceCatalogEntry>& slots, std::
     return;
   }
   const bool receiver = IsReceiverKind(a.kind);
-  {
-    std::lock_guard lock(page->GetChannel().commandLock());
-    if (!page->GetChannel().openTransport(a.path,
-                                          receiver ? link::MODE_RECEIVER : link::MODE_DIRECT)) {
-      platform::DebugPrintf("slot %zu: %s could not be opened", slot, a.path.c_str());
-      return;
-    }
-    DeviceCatalogEntry copy = served;
-    copy.connected = 1;
-    copy.path = a.path;
-    page->SetCatalogEntry(copy, page->GetDeviceSubType());
-    page->SetWireless(receiver);
+  if (!page->OpenChannel(a.path, receiver ? link::MODE_RECEIVER : link::MODE_DIRECT)) {
+    platform::DebugPrintf("slot %zu: %s could not be opened", slot, a.path.c_str());
+    return;
   }
+  DeviceCatalogEntry copy = served;
+  copy.connected = 1;
+  copy.path = a.path;
+  page->SetCatalogEntry(copy, page->GetDeviceSubType());
+  page->SetWireless(receiver);
   panels::CDeviceOptionUI* item = ItemOfPage(page);
   if (item == nullptr) {
     return;
@@ -323,8 +319,9 @@ void CMainWnd::SwitchTransport(const std::vector<DeviceCatalogEntry>& slots, std
   bool toReceiver = false;
   bool opened = false;
   {
-    std::lock_guard lock(channel.commandLock());
-    channel.setOpen(false);
+    // A command of the page's worker may be waiting for the device: it is cut short,
+    // not waited for.
+    const std::unique_lock lock = channel.seizeCommandLock();
     toReceiver = !channel.receiverMode();
     link::CHidDevice& transport = toReceiver ? channel.transportB() : channel.transportA();
     transport.close();
@@ -344,8 +341,7 @@ void CMainWnd::SwitchTransport(const std::vector<DeviceCatalogEntry>& slots, std
   if (toReceiver) {
     if (page->GetPowerReporting() != 0) {
       AwaitReceiverLink(page, kLinkQueryTries);
-    }
-    if (item != nullptr) {
+    } else if (item != nullptr) {
       item->ArmLinkWatch(2000);
     }
   } else {
@@ -360,22 +356,38 @@ void CMainWnd::SwitchTransport(const std::vector<DeviceCatalogEntry>& slots, std
 }
 
 // The receiver needs a moment to find its device again: ask up to kLinkQueryTries
-// times, kLinkQueryPauseMs apart, without holding up the window meanwhile.
+// times, kLinkQueryPauseMs apart. Each question is a job on the page's device worker;
+// the window goes on meanwhile. The chain ends early when the page is no longer in
+// receiver mode (switched back to the cable). Whatever the outcome, the page then
+// reloads its power state and the item's link watch starts.
 void CMainWnd::AwaitReceiverLink(devices::CQuorvexUSBDevice* page, int triesLeft) {
   std::weak_ptr<const bool> alive = page->GetAliveToken();
-  if (alive.expired() || !page->IsChannelOpen()) {
+  if (alive.expired() || !page->IsChannelOpen() || !page->GetChannel().receiverMode()) {
     return;
   }
-  if (link::CMD_LINK_QUERY(page->GetChannel())) {
-    page->PollStatus();
-    return;
+  const bool posted = page->PostDeviceJob(
+      {devices::kJobLinkQuery, "link query",
+       [page] { return link::CMD_LINK_QUERY(page->GetChannel()) ? 1 : 0; },
+       [this, page, alive, triesLeft](int linked) {
+         if (alive.expired() || !page->IsChannelOpen() || !page->GetChannel().receiverMode()) {
+           return;
+         }
+         if (linked != 1) {
+           platform::DebugOutput("获取2.4G模式失败");
+           if (triesLeft > 1) {
+             linkChecks_.push_back({page, alive, triesLeft - 1});
+             SetTimer(kTimerLinkCheck, kLinkQueryPauseMs);
+             return;
+           }
+         }
+         page->PollStatus();
+         if (panels::CDeviceOptionUI* item = ItemOfPage(page)) {
+           item->ArmLinkWatch(2000);
+         }
+       }});
+  if (!posted) {
+    platform::DebugOutput("获取2.4G模式失败");
   }
-  platform::DebugOutput("获取2.4G模式失败");
-  if (triesLeft <= 1) {
-    return;
-  }
-  linkChecks_.push_back({page, std::move(alive), triesLeft - 1});
-  SetTimer(kTimerLinkCheck, kLinkQueryPauseMs);
 }
 
 void CMainWnd::RunLinkChecks() {
@@ -416,10 +428,7 @@ void CMainWnd::OnDeviceRemoved(std::size_t slot) {
   if (page == nullptr) {
     return;
   }
-  {
-    std::lock_guard lock(page->GetChannel().commandLock());
-    page->GetChannel().closeTransports();
-  }
+  page->CloseChannel();
   if (panels::CDeviceOptionUI* item = ItemOfPage(page)) {
     RemoveItemFromView(item);
   }

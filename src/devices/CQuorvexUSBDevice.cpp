@@ -46,12 +46,67 @@ int ClampCount(int count) {
 
 } // namespace
 
-CQuorvexUSBDevice::CQuorvexUSBDevice() = default;
+CQuorvexUSBDevice::CQuorvexUSBDevice()
+    : deviceWorker_("qx-device", [this] { WakeForJobs(); }),
+      streamWorker_("qx-ledstream", nullptr) {}
 
 CQuorvexUSBDevice::~CQuorvexUSBDevice() {
+  // The workers may be inside the page's operations: they end before any member goes.
+  CloseChannel();
   if (notifierManager_ != nullptr) {
     notifierManager_->RemoveNotifier(this);
   }
+}
+
+// --- device work ---
+
+bool CQuorvexUSBDevice::OpenChannel(const std::string& path, int mode) {
+  std::lock_guard lock(channel_.commandLock());
+  return channel_.openTransport(path, mode);
+}
+
+void CQuorvexUSBDevice::CloseChannel() {
+  // Closing first cancels a transfer that waits, so the job in hand returns at once
+  // and the command lock is free again by the time it is taken.
+  channel_.closeTransports();
+  deviceWorker_.Stop(kWorkerStopBound);
+  streamWorker_.Stop(kWorkerStopBound);
+}
+
+bool CQuorvexUSBDevice::PostDeviceJob(DeviceJob job) {
+  if (!channel_.isOpen()) {
+    return false;
+  }
+  {
+    std::lock_guard lock(wakeLock_);
+    wakeLoop_ = GetManager() != nullptr ? &GetManager()->GetLoop() : nullptr;
+    wakeWindow_ = mainWindow_;
+  }
+  if (!job.done) {
+    job.done = [](int) {}; // the page stays busy until the UI thread has heard of it
+  }
+  return deviceWorker_.Post(std::move(job));
+}
+
+void CQuorvexUSBDevice::DeliverDeviceJobs() {
+  deviceWorker_.DeliverFinished();
+}
+
+void CQuorvexUSBDevice::WakeForJobs() {
+  std::lock_guard lock(wakeLock_);
+  if (wakeLoop_ == nullptr) {
+    return; // a page outside any window: its owner delivers by hand
+  }
+  if (wakeWindow_ != ui::kNoWindow &&
+      wakeLoop_->PostMessage(wakeWindow_, kMsgDeviceJobsDone,
+                             static_cast<ui::WParam>(catalogIndex_), 0)) {
+    return;
+  }
+  wakeLoop_->PostTask([alive = GetAliveToken(), this] {
+    if (!alive.expired()) {
+      DeliverDeviceJobs();
+    }
+  });
 }
 
 std::string_view CQuorvexUSBDevice::GetClass() const {
@@ -106,7 +161,8 @@ void CQuorvexUSBDevice::SetDeviceType(int type, int subType) {
 void CQuorvexUSBDevice::SetHostLighting(bool on) {
   hostLighting_ = on;
   if (on && deviceType_ == kTypeKeyboard) {
-    link::CMD_LIGHT_CONTROL(channel_);
+    PostDeviceJob({kJobLightControl, "light control",
+                   [this] { return link::CMD_LIGHT_CONTROL(channel_); }, nullptr});
   }
 }
 
@@ -257,6 +313,14 @@ void CQuorvexUSBDevice::PushLedFrame() {
   if (wireless_) {
     return;
   }
+  // A frame the stream worker could not deliver is not on the device: it goes out
+  // again once the pause after the failure is over.
+  if (const auto failedAt = streamFailedAt_->exchange(0); failedAt != 0) {
+    streamSent_ = false;
+    streamBackingOff_ = true;
+    streamRetryAt_ =
+        platform::Clock::TimePoint(platform::Clock::Duration(failedAt)) + kStreamBackOff;
+  }
   // A frame the device already shows goes out again only now and then, to keep the
   // device in host lighting; a new frame goes out at once.
   const platform::Clock::TimePoint now = PageClock()->Now();
@@ -271,18 +335,26 @@ void CQuorvexUSBDevice::PushLedFrame() {
 
 bool CQuorvexUSBDevice::SendLedStream(const std::uint8_t* data, std::size_t bytes) {
   // A failing device is not flooded: after a failed send the stream pauses for
-  // kStreamBackOff. The UI thread is never put to sleep for it.
+  // kStreamBackOff. Neither the UI thread nor the stream worker sleeps for it.
   const platform::Clock* clock = PageClock();
   if (streamBackingOff_ && clock->Now() < streamRetryAt_) {
     return false;
   }
   streamBackingOff_ = false;
-  if (link::CMD_STREAM_LEDS(channel_, data, bytes) != link::kResultSuccess) {
-    streamBackingOff_ = true;
-    streamRetryAt_ = clock->Now() + kStreamBackOff;
+  if (!channel_.isOpen()) {
     return false;
   }
-  return true;
+  std::vector<std::uint8_t> frame(data, data + bytes);
+  return streamWorker_.Post({kJobLedStream, "led stream",
+                             [this, clock, frame = std::move(frame), failedAt = streamFailedAt_] {
+                               const int result =
+                                   link::CMD_STREAM_LEDS(channel_, frame.data(), frame.size());
+                               if (result != link::kResultSuccess) {
+                                 failedAt->store(clock->Now().time_since_epoch().count());
+                               }
+                               return result;
+                             },
+                             nullptr});
 }
 
 // --- reactive buffers ---

@@ -12,10 +12,14 @@
 // Every overridable operation has a default here, most of them empty or returning 0;
 // the keyboard, mouse, mouse pad and headset pages override them.
 //
-// Threads: the UI thread runs everything except what is marked otherwise. The lighting
-// worker writes the LED colours under LedLock() and the per-LED effects under
-// EffectLock(); the command channel serialises its own use.
+// Threads: the UI thread runs everything except what is marked otherwise, and it never
+// waits on the device: command groups are jobs on the page's device worker
+// (PostDeviceJob, CDeviceWorker.h) whose follow-ups come back to the UI thread, and LED
+// frames go out on the page's stream worker. The lighting worker writes the LED colours
+// under LedLock() and the per-LED effects under EffectLock(); the command channel
+// serialises its own use.
 
+#include "devices/CDeviceWorker.h"
 #include "devices/DeviceInfo.h"
 #include "devices/PageWidgets.h"
 #include "documents/Records.h"
@@ -26,6 +30,8 @@
 #include "ui/UiTypes.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +42,7 @@
 #include <vector>
 
 namespace quorvex::ui {
+class CMessageLoop;
 class CTabLayoutUI;
 class CPaintManagerUI;
 } // namespace quorvex::ui
@@ -60,6 +67,21 @@ inline constexpr platform::Clock::Duration kStreamRefresh{1000};
 // Window message a page sends to the main window when a wireless link goes online
 // (lParam 1) or offline (lParam 0); wParam is the page's catalogue index.
 inline constexpr std::uint32_t kMsgLinkState = 0x0D03;
+// Window message a page posts to the main window when finished device jobs wait for
+// their follow-up; wParam is the page's catalogue index. The main window answers with
+// DeliverDeviceJobs on that page.
+inline constexpr std::uint32_t kMsgDeviceJobsDone = 0x0D10;
+// Replace keys of the page's jobs: a queued job is replaced by a newer one of its key.
+enum DeviceJobKey : int {
+  kJobUnique = 0, // never replaced
+  kJobLightControl = 1,
+  kJobLedStream = 2,
+  kJobOnlineQuery = 3,
+  kJobLinkQuery = 4,
+  kJobStatusPoll = 5,
+};
+// How long closing a channel waits for each of the page's workers.
+inline constexpr std::chrono::milliseconds kWorkerStopBound{1000};
 
 class CQuorvexUSBDevice : public ui::CHorizontalLayoutUI, public ui::INotifyUI {
 public:
@@ -112,9 +134,32 @@ public:
   // --- connection ---
   link::CDeviceChannel& GetChannel() { return channel_; }
   bool IsChannelOpen() const { return channel_.isOpen(); }
-  // True when the device is reached through a 2.4 GHz receiver.
-  void SetWireless(bool wireless) { wireless_ = wireless; }
-  bool IsWireless() const { return wireless_; }
+  // True when the device is reached through a 2.4 GHz receiver. Any thread may read it.
+  void SetWireless(bool wireless) { wireless_.store(wireless); }
+  bool IsWireless() const { return wireless_.load(); }
+  // Opens the transport of `mode` (link::MODE_DIRECT or MODE_RECEIVER). False when the
+  // path cannot be opened.
+  bool OpenChannel(const std::string& path, int mode);
+  // Closes both transports, which ends a transfer that waits at once, then stops the
+  // page's workers within kWorkerStopBound each. Queued jobs are dropped with their
+  // follow-ups. Nothing here waits on the device.
+  void CloseChannel();
+
+  // --- device work ---
+  // Queues a command group on the page's device worker (CDeviceWorker.h); its
+  // follow-up runs later on the UI thread. False, and nothing runs, while the channel
+  // is closed. `run` may call the channel and the page's operations marked "device
+  // worker" below; it touches no control.
+  bool PostDeviceJob(DeviceJob job);
+  // UI thread: runs the follow-ups of finished jobs.
+  void DeliverDeviceJobs();
+  // Blocks until neither of the page's workers has a job waiting or running, at most
+  // `bound` each. For tests, benchmarks and tools; the application never calls it.
+  bool WaitForDeviceWork(std::chrono::milliseconds bound) const {
+    return deviceWorker_.WaitIdle(bound) && streamWorker_.WaitIdle(bound);
+  }
+  // True from a job's post until its follow-up has run.
+  bool IsDeviceBusy() const { return deviceWorker_.IsBusy(); }
   const DeviceInfo& GetDeviceInfo() const { return deviceInfo_; }
 
   // --- the device's second collection (its input reports) ---
@@ -170,7 +215,7 @@ public:
   virtual void OnTimer1003() {}
   virtual void OnTimer1004() {}
   virtual void PollStatus() {}
-  // 1 online, 0 not.
+  // 1 online, 0 not. Device worker: may exchange commands on the channel.
   virtual int IsDeviceOnline() { return 1; }
   virtual void LoadProfile() {}
   virtual void RefreshPanels() {}
@@ -266,6 +311,8 @@ protected:
   ui::CControlUI* FindInPage(std::string_view name) const;
   // Sends LED stream bytes with command 0x12 unless the stream is pausing after a
   // failed send; a failure starts a pause of kStreamBackOff. True when sent.
+  // The frame is handed to the stream worker; a newer frame replaces one that still
+  // waits. A failed send is seen by the next call, which then starts the pause.
   bool SendLedStream(const std::uint8_t* data, std::size_t bytes);
   ILightingPanel* LightingPanel();
   const platform::Clock* PageClock() const;
@@ -280,7 +327,20 @@ protected:
   std::vector<ui::CControlUI*> lightButtons_;
 
 private:
+  // Worker thread: asks the UI thread for DeliverDeviceJobs.
+  void WakeForJobs();
+
   link::CDeviceChannel channel_;
+  // Declared after the channel, so they stop before it goes.
+  CDeviceWorker deviceWorker_;
+  CDeviceWorker streamWorker_;
+  // Where WakeForJobs posts, fixed on the UI thread at each post.
+  std::mutex wakeLock_;
+  ui::CMessageLoop* wakeLoop_ = nullptr;
+  ui::WindowHandle wakeWindow_ = ui::kNoWindow;
+  // When the stream worker's last send failed, by the page clock (0: it did not).
+  std::shared_ptr<std::atomic<platform::Clock::Duration::rep>> streamFailedAt_ =
+      std::make_shared<std::atomic<platform::Clock::Duration::rep>>(0);
   DeviceInfo deviceInfo_;
   DeviceCatalogEntry record_;
   std::string pageLayout_;
@@ -310,7 +370,7 @@ private:
   int selectedKey_ = -1;
   int currentKey_ = -1;
   int lightListIndex_ = 0;
-  bool wireless_ = false;
+  std::atomic<bool> wireless_{false};
   bool hostLighting_ = false;
   bool windowActive_ = false;
 

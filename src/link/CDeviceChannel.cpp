@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace quorvex::link {
 namespace {
@@ -86,6 +87,20 @@ void CDeviceChannel::closeTransports() {
   transportB_.close();
 }
 
+std::unique_lock<std::mutex> CDeviceChannel::seizeCommandLock() {
+  setOpen(false);
+  std::unique_lock lock(commandLock_, std::try_to_lock);
+  while (!lock.owns_lock()) {
+    // The holder is inside one exchange; cancelled, it returns, and a closed channel
+    // starts no other.
+    transportA_.abortTransfers();
+    transportB_.abortTransfers();
+    std::this_thread::yield();
+    lock.try_lock();
+  }
+  return lock;
+}
+
 // An answer that arrived after its exchange had given up would otherwise be taken for
 // the answer to the next request with the same command code.
 void CDeviceChannel::DrainStaleAnswers(CHidDevice& transport) {
@@ -122,6 +137,7 @@ int CDeviceChannel::exchange(const std::uint8_t* request, std::size_t requestLen
     written = transport.write(frame, kFrameBytes, &sent, timeout);
   }
   if (!written) {
+    failed_.store(true);
     busy_.store(0);
     return kResultWriteFailed;
   }
@@ -150,6 +166,9 @@ int CDeviceChannel::exchange(const std::uint8_t* request, std::size_t requestLen
       result = kResultNoAnswer;
     }
   }
+  if (result != kResultNoAnswer) {
+    failed_.store(false);
+  }
   if (answer != nullptr && wanted > 0) {
     std::memcpy(answer, reply, wanted);
   }
@@ -176,6 +195,7 @@ int CDeviceChannel::streamExchange(const std::uint8_t* request, std::size_t requ
     std::lock_guard lock(transferLock_);
     std::size_t sent = 0;
     if (!transportA_.write(frame, kFrameBytes, &sent, kDirectTimeoutMs)) {
+      failed_.store(true);
       return kResultWriteFailed;
     }
   }

@@ -10,6 +10,18 @@
 // -103 answer status 0xFE; -201 a key-table write for a block other than 0.
 // Callers treat only 1 as success.
 //
+// The 0xAA answer: 0xAA is both the link query's command code and the mark a receiver
+// puts in byte 3 when its device is asleep. The echo is checked first: an answer whose
+// byte 3 equals the request's command is that command's answer. So for the link query
+// an answer with 0xAA is always its echo, and the query itself decides from status and
+// byte 8 whether the device is reachable (CMD_LINK_QUERY); for every other command, in
+// receiver mode, 0xAA in byte 3 means the device is asleep (-101).
+//
+// Writes are bounded: a write the device has not taken within the time-out of the mode
+// fails the exchange with -1 and marks the channel failed (failed()), and while the
+// kernel still holds that report every further exchange fails at once with -1 instead
+// of piling up behind it. The next exchange that is answered clears the mark.
+//
 // Threads: commands may come from the UI thread, sync workers and the lighting stream
 // at once. Lock order is command lock (or stream lock) first, then the transfer lock;
 // the stream only ever try-locks the command lock, so no order is inverted.
@@ -82,12 +94,19 @@ public:
   void setLightingSync(bool on) { lightingSync_.store(on ? 1 : 0); }
   bool lightingSync() const { return lightingSync_.load() != 0; }
   bool busy() const { return busy_.load() != 0; }
+  // A write timed out or met a report the kernel still holds; cleared by the next
+  // answered exchange.
+  bool failed() const { return failed_.load(); }
   bool receiverMode() const { return receiverMode_.load(); }
   std::uint8_t chunkSize() const { return chunkSize_.load(); }
   std::uint16_t keyTableLength() const { return keyTableLength_.load(); }
   std::uint32_t timeoutMs() const { return receiverMode() ? kReceiverTimeoutMs : kDirectTimeoutMs; }
 
   std::mutex& commandLock() { return commandLock_; }
+  // For the owner that changes the transports while a worker may be mid-command: marks
+  // the channel closed (so no new transfer starts) and takes the command lock, cutting
+  // short whatever transfer holds it instead of waiting for the device to answer.
+  std::unique_lock<std::mutex> seizeCommandLock();
   std::mutex& streamLock() { return streamLock_; }
 
 private:
@@ -98,6 +117,7 @@ private:
   std::atomic<int> open_{0};
   std::atomic<int> lightingSync_{0};
   std::atomic<bool> receiverMode_{false};
+  std::atomic<bool> failed_{false};
   std::atomic<std::uint8_t> chunkSize_{24};
   CHidDevice transportA_;
   CHidDevice transportB_;

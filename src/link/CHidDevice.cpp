@@ -16,6 +16,7 @@ namespace hid = platform::hid;
 namespace {
 
 constexpr std::size_t kScratchBytes = kHidMaxReportBytes + 1;
+constexpr int kZeroWaitDropBudget = 64;
 
 // The longest input report of the whole interface (all collections), report-ID byte
 // included: one read must take a whole report whichever collection it belongs to.
@@ -112,8 +113,11 @@ bool CHidDevice::open(const std::string& path, bool read, bool write, bool overl
     FreeCapabilities();
     return false;
   }
+  std::shared_ptr<hid::HidConnection> shared(std::move(connection));
+  auto lane = std::make_unique<HidWriteLane>(shared);
   std::lock_guard lock(stateMutex_);
-  connection_ = std::move(connection);
+  connection_ = std::move(shared);
+  lane_ = std::move(lane);
   return true;
 }
 
@@ -192,13 +196,16 @@ void CHidDevice::FreeCapabilities() {
 }
 
 void CHidDevice::close() {
-  std::unique_ptr<hid::HidConnection> closing;
+  std::shared_ptr<hid::HidConnection> closing;
+  std::unique_ptr<HidWriteLane> lane;
   {
     std::unique_lock lock(stateMutex_);
     if (connection_ == nullptr) {
       return;
     }
     if (activeTransfers_ > 0) {
+      // Every transfer waits in poll() on the cancel eventfd (a write waits for its
+      // lane, not for the kernel), so this wait ends within a few milliseconds.
       const std::uint64_t one = 1;
       [[maybe_unused]] const ssize_t n = ::write(cancelFd_, &one, sizeof one);
       idle_.wait(lock, [this] { return activeTransfers_ == 0; });
@@ -207,8 +214,31 @@ void CHidDevice::close() {
     std::uint64_t drained = 0;
     [[maybe_unused]] const ssize_t n = ::read(cancelFd_, &drained, sizeof drained);
     closing = std::move(connection_);
+    lane = std::move(lane_);
     FreeCapabilities();
   }
+  // A report still in the kernel keeps the lane's thread, and the descriptor, until
+  // the kernel lets it go; Stop does not wait for that.
+  if (lane != nullptr) {
+    lane->Stop();
+  }
+}
+
+void CHidDevice::abortTransfers() {
+  std::unique_lock lock(stateMutex_);
+  if (activeTransfers_ == 0) {
+    return;
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(cancelFd_, &one, sizeof one);
+  idle_.wait(lock, [this] { return activeTransfers_ == 0; });
+  std::uint64_t drained = 0;
+  [[maybe_unused]] const ssize_t m = ::read(cancelFd_, &drained, sizeof drained);
+}
+
+bool CHidDevice::writeStalled() const {
+  std::lock_guard lock(stateMutex_);
+  return lane_ != nullptr && lane_->InKernel();
 }
 
 bool CHidDevice::isOpen() const {
@@ -235,12 +265,14 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
     return false;
   }
   hid::HidConnection* connection = nullptr;
+  HidWriteLane* lane = nullptr;
   {
     std::lock_guard lock(stateMutex_);
     if (connection_ == nullptr) {
       return false;
     }
     connection = connection_.get();
+    lane = lane_.get();
     ++activeTransfers_;
   }
   std::atomic<bool>& inProgress = isRead ? readInProgress_ : writeInProgress_;
@@ -256,16 +288,20 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
   std::uint8_t scratch[kScratchBytes];
 
   bool ok = false;
-  for (;;) {
-    short events = POLLIN;
-    if (isRead) {
-      const ssize_t n = connection->Read(scratch + skip, readSize);
-      if (n > 0) {
-        scratch[0] = skip ? 0 : scratch[0];
-        const std::size_t got = static_cast<std::size_t>(n) + skip;
-        if (usesReportIds_ && !collection_.HasReportId(scratch[0])) {
-          continue; // another collection's report on the same node
-        }
+  int dropped = 0;
+  if (!isRead) {
+    std::size_t written = 0;
+    ok = lane->Write(writeData, length, &written, timeoutMs, cancelFd_) == WriteOutcome::Written;
+    if (transferred != nullptr) {
+      *transferred = written;
+    }
+  }
+  while (isRead) {
+    const ssize_t n = connection->Read(scratch + skip, readSize);
+    if (n > 0) {
+      scratch[0] = skip ? 0 : scratch[0];
+      const std::size_t got = static_cast<std::size_t>(n) + skip;
+      if (!usesReportIds_ || collection_.HasReportId(scratch[0])) {
         const std::size_t copied = std::min(got, length);
         std::copy(scratch, scratch + copied, readBuffer);
         if (transferred != nullptr) {
@@ -274,33 +310,27 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
         ok = true;
         break;
       }
-      if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        break; // the device is gone
-      }
-    } else {
-      const ssize_t n = connection->Write(writeData, length);
-      if (n >= 0) {
-        if (transferred != nullptr) {
-          *transferred = static_cast<std::size_t>(n);
-        }
-        ok = static_cast<std::size_t>(n) == length;
-        break;
-      }
-      if (errno != EAGAIN && errno != EINTR) {
-        break;
-      }
-      events = POLLOUT;
+      // Another collection's report on the same node: dropped, but it must not let a
+      // flood of them hold the read past its deadline or its cancel.
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      break; // the device is gone
     }
     int waitMs = -1;
     if (timeoutMs != kInfinite) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) {
+      // A read without a wait still takes a report that already waits behind a few
+      // dropped ones; the budget keeps a flood from holding it.
+      const bool drainingNow = timeoutMs == 0 && n > 0 && ++dropped < kZeroWaitDropBudget;
+      if (left <= 0 && !drainingNow) {
         break; // time-out: nothing was started, so nothing is left to cancel
       }
-      waitMs = static_cast<int>(std::min<long long>(left, 60000));
+      waitMs = static_cast<int>(std::clamp<long long>(left, 0, 60000));
     }
-    pollfd fds[2] = {{connection->PollFd(), events, 0}, {cancelFd_, POLLIN, 0}};
+    if (n > 0) {
+      waitMs = 0; // another report may already wait; only look at the cancel
+    }
+    pollfd fds[2] = {{connection->PollFd(), POLLIN, 0}, {cancelFd_, POLLIN, 0}};
     const int ready = ::poll(fds, 2, waitMs);
     if (ready < 0 && errno != EINTR) {
       break;
@@ -309,7 +339,7 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
       break; // cancelled by close()
     }
     if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0 ||
-        ((fds[0].revents & POLLHUP) != 0 && (fds[0].revents & events) == 0)) {
+        ((fds[0].revents & POLLHUP) != 0 && (fds[0].revents & POLLIN) == 0)) {
       break;
     }
   }

@@ -5,12 +5,15 @@
 //
 // Thread safety: one thread uses an object at a time, except that `close` (and the
 // destructor's close) may run on another thread while `read` or `write` waits; the
-// waiting call then returns false within a few milliseconds. Waits poll() the device
-// descriptor together with a cancel eventfd; every transfer is one whole report moved
-// by one non-blocking system call, so a time-out or a cancel never leaves half a
-// transfer behind to disturb the next one.
+// waiting call then returns false within a few milliseconds. Reads poll() the device
+// descriptor together with a cancel eventfd and move one whole report per non-blocking
+// system call. Writes go through the node's write lane (HidWriteLane.h): the kernel
+// may hold a hidraw write for seconds, so the caller waits for the lane's outcome, its
+// deadline or the cancel, whichever comes first, and close() never waits for the
+// kernel. A time-out or a cancel never leaves half a transfer behind.
 
 #include "link/HidReportDescriptor.h"
+#include "link/HidWriteLane.h"
 #include "platform/hid/HidBackend.h"
 
 #include <atomic>
@@ -97,17 +100,26 @@ public:
   static bool isPresent(const std::string& path);
   // Safe from any thread; a waiting read or write returns false promptly.
   void close();
+  // Safe from any thread: a waiting read or write returns false promptly; the node
+  // stays open. Returns once no transfer runs.
+  void abortTransfers();
   bool isOpen() const;
 
   // One report. `read` keeps only reports of this collection's report IDs, and hands
-  // them over as Windows does: byte 0 the report ID (0 when the device uses none).
-  // `write` sends byte 0 as the report ID. `timeoutMs` may be kInfinite.
+  // them over as Windows does: byte 0 the report ID (0 when the device uses none); the
+  // deadline and the cancel also end a read that only ever sees other collections'
+  // reports. `write` sends byte 0 as the report ID; it fails when the kernel has not
+  // taken the report within `timeoutMs`, and at once while an earlier report is still
+  // held by the kernel (see writeStalled). `timeoutMs` may be kInfinite.
   bool read(std::uint8_t* buffer, std::size_t length, std::size_t* transferred,
             std::uint32_t timeoutMs);
   bool write(const std::uint8_t* buffer, std::size_t length, std::size_t* transferred,
              std::uint32_t timeoutMs);
 
   // Extracts the fields of a received input report into `items`.
+  // True while a report whose write timed out is still held by the kernel.
+  bool writeStalled() const;
+
   bool unpack(const std::uint8_t* buffer, std::size_t length, HidDataItem* items,
               std::size_t count);
 
@@ -147,7 +159,8 @@ private:
   // Open state, shared with a thread that calls close().
   mutable std::mutex stateMutex_;
   std::condition_variable idle_;
-  std::unique_ptr<platform::hid::HidConnection> connection_;
+  std::shared_ptr<platform::hid::HidConnection> connection_;
+  std::unique_ptr<HidWriteLane> lane_;
   int activeTransfers_ = 0;
   int cancelFd_ = -1;
   std::atomic<bool> readInProgress_{false};

@@ -273,17 +273,35 @@ void CDeviceOptionUI::OnTimer(std::uint32_t timer) {
 }
 
 void CDeviceOptionUI::OnFirstConnection() {
-  const auto index = static_cast<ui::WParam>(page_->GetCatalogIndex());
   if (page_->IsWireless() && page_->IsChannelOpen()) {
-    if (page_->IsDeviceOnline() == 0) {
-      failures_ = (failures_ + 1) % kFailureWrap;
-      if (IsVisible()) {
-        SetVisible(false);
-        page_->SendToMainWindow(devices::kMsgLinkState, index, 0);
-      }
-      Arm(kTimerFirstConnection, 3000);
+    // The question goes to the device worker; the answer continues on the UI thread.
+    devices::CQuorvexUSBDevice* page = page_;
+    const bool posted = page->PostDeviceJob(
+        {devices::kJobOnlineQuery, "online query", [page] { return page->IsDeviceOnline(); },
+         [self = self_](int online) {
+           if (CDeviceOptionUI* item = self->load(); item != nullptr && item->GetPage() != nullptr) {
+             item->FinishFirstConnection(online);
+           }
+         }});
+    if (posted) {
       return;
     }
+  }
+  FinishFirstConnection(-1);
+}
+
+void CDeviceOptionUI::FinishFirstConnection(int online) {
+  const auto index = static_cast<ui::WParam>(page_->GetCatalogIndex());
+  if (online == 0) {
+    failures_ = (failures_ + 1) % kFailureWrap;
+    if (IsVisible()) {
+      SetVisible(false);
+      page_->SendToMainWindow(devices::kMsgLinkState, index, 0);
+    }
+    Arm(kTimerFirstConnection, 3000);
+    return;
+  }
+  if (online == 1) {
     page_->SendToMainWindow(devices::kMsgLinkState, index, 1);
   }
   page_->OnDeviceReady();
@@ -318,8 +336,19 @@ void CDeviceOptionUI::OnLinkWatch() {
   if (!page_->IsChannelOpen()) {
     return;
   }
+  devices::CQuorvexUSBDevice* page = page_;
+  page->PostDeviceJob({devices::kJobOnlineQuery, "link watch",
+                       [page] { return page->IsDeviceOnline(); },
+                       [self = self_](int online) {
+                         if (CDeviceOptionUI* item = self->load();
+                             item != nullptr && item->GetPage() != nullptr) {
+                           item->FinishLinkWatch(online);
+                         }
+                       }});
+}
+
+void CDeviceOptionUI::FinishLinkWatch(int online) {
   const auto index = static_cast<ui::WParam>(page_->GetCatalogIndex());
-  const int online = page_->IsDeviceOnline();
   if (online == 1 && !IsVisible()) {
     page_->SendToMainWindow(devices::kMsgLinkState, index, 1);
     if (page_->GetPowerReporting() != 0) {

@@ -22,6 +22,10 @@
 //   1007 link watch         wireless: shows or hides the item as the device comes and
 //                           goes (0x0D03 with 1 or 0), every 3000 ms while open.
 //
+// The online questions of 1001 and 1007 are jobs on the page's device worker (the page's
+// IsDeviceOnline may talk to the device); the timers' follow-ups run when the answer is
+// back, so the window never waits for a device that is slow to answer.
+//
 // UI thread only, except RequestTimerFromWorker.
 
 #include "ui/BoxLayout.h"
@@ -114,9 +118,13 @@ private:
   void ApplyImagePair();
   void Arm(std::uint32_t timer, std::uint32_t ms);
   void OnTimer(std::uint32_t timer);
+  // The timer handlers post the online question to the page's device worker; the
+  // Finish halves run with its answer (-1: nothing was asked, a cable page).
   void OnFirstConnection();
+  void FinishFirstConnection(int online);
   void OnFrame();
   void OnLinkWatch();
+  void FinishLinkWatch(int online);
 
   devices::CQuorvexUSBDevice* page_ = nullptr;
   std::weak_ptr<const bool> pageAlive_;

@@ -29,6 +29,14 @@ ui::LResult FakeMainWindow::HandleMessage(std::uint32_t msg, ui::WParam w, ui::L
     }
     return 0;
   }
+  if (msg == devices::kMsgDeviceJobsDone) {
+    for (const auto& [page, alive] : pages) {
+      if (!alive.expired() && static_cast<ui::WParam>(page->GetCatalogIndex()) == w) {
+        page->DeliverDeviceJobs();
+      }
+    }
+    return 0;
+  }
   return CWindowWnd::HandleMessage(msg, w, l);
 }
 
@@ -91,6 +99,7 @@ TestPage* PageTest::BuildPage(const std::string& skin, int keys, int leds, int k
   record.kind = static_cast<std::uint16_t>(kind);
   page->SetCatalogEntry(record);
   page->BindPage();
+  mainWindow.pages.emplace_back(page, page->GetAliveToken());
   return page;
 }
 
@@ -101,10 +110,26 @@ panels::CDeviceOptionUI* PageTest::BuildItem() {
   return item;
 }
 
+void PageTest::Settle() {
+  for (int round = 0; round < 100; ++round) {
+    loop.ProcessPending();
+    bool busy = false;
+    for (const auto& [page, alive] : mainWindow.pages) {
+      if (!alive.expired()) {
+        busy = busy || page->IsDeviceBusy();
+        EXPECT_TRUE(page->WaitForDeviceWork(std::chrono::seconds(10)));
+      }
+    }
+    if (!busy && loop.QueuedCount() == 0) {
+      return;
+    }
+  }
+}
+
 void PageTest::Advance(int ms) {
-  loop.ProcessPending();
+  Settle();
   clock.Advance(std::chrono::milliseconds(ms));
-  loop.ProcessPending();
+  Settle();
 }
 
 std::string PageTest::CommandPath(std::uint16_t vendorId, std::uint16_t productId) {

@@ -56,6 +56,8 @@ class FakeMainWindow : public ui::CWindowWnd {
 public:
   std::vector<std::pair<ui::WParam, ui::LParam>> linkMessages;
   panels::CDeviceOptionUI* item = nullptr;
+  // The pages whose finished device jobs this window delivers, as the main window does.
+  std::vector<std::pair<devices::CQuorvexUSBDevice*, std::weak_ptr<const bool>>> pages;
   std::string_view GetWindowClassName() const override { return "FakeMainWnd"; }
 
 protected:
@@ -75,7 +77,11 @@ protected:
   panels::CDeviceOptionUI* BuildItem();
   // Builds any skin file as the window's next child.
   ui::CControlUI* BuildInto(const std::string& skin);
+  // Moves the virtual clock; before and after, every device job the timers started is
+  // waited for (in real time) and its follow-up delivered, so a test sees the page as
+  // if the device had answered at once.
   void Advance(int ms);
+  void Settle();
   // The command interface path of the plugged emulator (IDs 0 for the receiver
   // families), or empty.
   static std::string CommandPath(std::uint16_t vendorId, std::uint16_t productId);

@@ -18,6 +18,7 @@ protected:
     TestPage* page = BuildPage("XML/DeviceXml/keyboarddevice.xml", 170, leds);
     EXPECT_TRUE(page->GetChannel().openTransport(CommandPath(0x320F, 0x5055), link::MODE_DIRECT));
     page->SetHostLighting(true);
+    Settle();
     keyboard->ClearLog();
     return page;
   }
@@ -38,6 +39,7 @@ TEST_F(PageStreamTest, StreamCarriesScaledColoursAndPaintsThePicture) {
   TestPage* page = CablePage(170);
   page->SetLedColour(5, 0x80406080, 0); // red 0x80, green 0x60, blue 0x40, alpha 0x80
   page->PushLedFrame();
+  Settle();
   const auto& stream = page->LastLedStream();
   EXPECT_EQ(stream[15], 0x40);
   EXPECT_EQ(stream[16], 0x30);
@@ -58,6 +60,7 @@ TEST_F(PageStreamTest, LedOneSeventyIsNeverStreamed) {
     page->SetLedColour(i, 0xFFFFFFFF, 0);
   }
   page->PushLedFrame();
+  Settle();
   const auto& stream = page->LastLedStream();
   EXPECT_EQ(stream[509], 254);
   EXPECT_EQ(stream[510], 0);
@@ -70,13 +73,16 @@ TEST_F(PageStreamTest, OnlyACablePageWithHostLightingStreams) {
   TestPage* page = CablePage(170);
   page->SetWireless(true);
   page->PushLedFrame();
+  Settle();
   EXPECT_EQ(StreamedBytes(), 0u);
   page->SetWireless(false);
   page->SetHostLighting(false);
   page->PushLedFrame();
+  Settle();
   EXPECT_EQ(StreamedBytes(), 0u);
   page->SetHostLighting(true);
   page->PushLedFrame();
+  Settle();
   EXPECT_EQ(StreamedBytes(), 510u);
 }
 
@@ -86,14 +92,17 @@ TEST_F(PageStreamTest, FailedSendPausesTheStreamFor200Ms) {
   faults.status = 0xFF;
   keyboard->SetFaults(faults);
   page->PushLedFrame();
+  Settle();
   EXPECT_EQ(StreamedBytes(), 56u); // the first frame fails and ends the transfer
   keyboard->SetFaults({});
   keyboard->ClearLog();
   Advance(199);
   page->PushLedFrame();
+  Settle();
   EXPECT_EQ(StreamedBytes(), 0u);
   Advance(1);
   page->PushLedFrame();
+  Settle();
   EXPECT_EQ(StreamedBytes(), 510u);
 }
 
@@ -102,6 +111,7 @@ TEST_F(PageStreamTest, HostLightingOnAKeyboardHandsTheLightsToTheHost) {
   EXPECT_EQ(keyboard->Memory().lightControls, 1);
   page->SetDeviceType(devices::kTypeMouse, 0);
   page->SetHostLighting(true);
+  Settle();
   EXPECT_EQ(keyboard->Memory().lightControls, 1);
 }
 
