@@ -49,8 +49,9 @@ bool CDeviceWorker::Post(DeviceJob job) {
       return false;
     }
     if (job.replaceKey != 0) {
-      auto same = std::find_if(shared_->queue.begin(), shared_->queue.end(),
-                               [&job](const DeviceJob& q) { return q.replaceKey == job.replaceKey; });
+      auto same =
+          std::find_if(shared_->queue.begin(), shared_->queue.end(),
+                       [&job](const DeviceJob& q) { return q.replaceKey == job.replaceKey; });
       if (same != shared_->queue.end()) {
         *same = std::move(job); // keeps the older job's place in the order
         return true;

@@ -93,8 +93,8 @@ void HidWriteLane::Stop() {
   }
 }
 
-WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length,
-                                 std::size_t* written, std::uint32_t timeoutMs, int cancelFd) {
+WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, std::size_t* written,
+                                 std::uint32_t timeoutMs, int cancelFd) {
   if (written != nullptr) {
     *written = 0;
   }
@@ -138,9 +138,8 @@ WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length,
         if (written != nullptr && s.result > 0) {
           *written = static_cast<std::size_t>(s.result);
         }
-        return s.result >= 0 && static_cast<std::size_t>(s.result) == length
-                   ? WriteOutcome::Written
-                   : WriteOutcome::Failed;
+        return s.result >= 0 && static_cast<std::size_t>(s.result) == length ? WriteOutcome::Written
+                                                                             : WriteOutcome::Failed;
       }
       const bool cancelled = cancelFd >= 0 && (fds[1].revents & POLLIN) != 0;
       const bool late = deadline != Clock::time_point::max() && Clock::now() >= deadline;

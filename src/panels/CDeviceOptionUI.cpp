@@ -276,13 +276,14 @@ void CDeviceOptionUI::OnFirstConnection() {
   if (page_->IsWireless() && page_->IsChannelOpen()) {
     // The question goes to the device worker; the answer continues on the UI thread.
     devices::CQuorvexUSBDevice* page = page_;
-    const bool posted = page->PostDeviceJob(
-        {devices::kJobOnlineQuery, "online query", [page] { return page->IsDeviceOnline(); },
-         [self = self_](int online) {
-           if (CDeviceOptionUI* item = self->load(); item != nullptr && item->GetPage() != nullptr) {
-             item->FinishFirstConnection(online);
-           }
-         }});
+    const bool posted = page->PostDeviceJob({devices::kJobOnlineQuery, "online query",
+                                             [page] { return page->IsDeviceOnline(); },
+                                             [self = self_](int online) {
+                                               if (CDeviceOptionUI* item = self->load();
+                                                   item != nullptr && item->GetPage() != nullptr) {
+                                                 item->FinishFirstConnection(online);
+                                               }
+                                             }});
     if (posted) {
       return;
     }
@@ -337,14 +338,13 @@ void CDeviceOptionUI::OnLinkWatch() {
     return;
   }
   devices::CQuorvexUSBDevice* page = page_;
-  page->PostDeviceJob({devices::kJobOnlineQuery, "link watch",
-                       [page] { return page->IsDeviceOnline(); },
-                       [self = self_](int online) {
-                         if (CDeviceOptionUI* item = self->load();
-                             item != nullptr && item->GetPage() != nullptr) {
-                           item->FinishLinkWatch(online);
-                         }
-                       }});
+  page->PostDeviceJob(
+      {devices::kJobOnlineQuery, "link watch", [page] { return page->IsDeviceOnline(); },
+       [self = self_](int online) {
+         if (CDeviceOptionUI* item = self->load(); item != nullptr && item->GetPage() != nullptr) {
+           item->FinishLinkWatch(online);
+         }
+       }});
 }
 
 void CDeviceOptionUI::FinishLinkWatch(int online) {
