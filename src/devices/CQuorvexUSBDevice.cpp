@@ -65,12 +65,12 @@ bool CQuorvexUSBDevice::OpenChannel(const std::string& path, int mode) {
   return channel_.openTransport(path, mode);
 }
 
-void CQuorvexUSBDevice::CloseChannel() {
-  // Closing first cancels a transfer that waits, so the job in hand returns at once
-  // and the command lock is free again by the time it is taken.
+bool CQuorvexUSBDevice::CloseChannel() {
+  // Closing first cancels a transfer that waits, so the job in hand returns at once.
   channel_.closeTransports();
-  deviceWorker_.Stop(kWorkerStopBound);
-  streamWorker_.Stop(kWorkerStopBound);
+  const bool commands = deviceWorker_.Stop(kWorkerStopBound);
+  const bool stream = streamWorker_.Stop(kWorkerStopBound);
+  return commands && stream;
 }
 
 bool CQuorvexUSBDevice::PostDeviceJob(DeviceJob job) {

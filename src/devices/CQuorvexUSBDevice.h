@@ -142,8 +142,9 @@ public:
   bool OpenChannel(const std::string& path, int mode);
   // Closes both transports, which ends a transfer that waits at once, then stops the
   // page's workers within kWorkerStopBound each. Queued jobs are dropped with their
-  // follow-ups. Nothing here waits on the device.
-  void CloseChannel();
+  // follow-ups. Nothing here waits on the device. True when both workers ended within
+  // their bound.
+  bool CloseChannel();
 
   // --- device work ---
   // Queues a command group on the page's device worker (CDeviceWorker.h); its

@@ -282,6 +282,33 @@ TEST_F(ChannelTest, LinkQueryFollowsTheReceiversLinkState) {
   EXPECT_EQ(CMD_BEGIN(channel_), -101);
 }
 
+// 0xAA is the link query's command code and the receiver's "device asleep" mark. The
+// echo is checked first, so for the query an 0xAA answer is its own echo and byte 8
+// decides; for any other command it is the asleep mark.
+TEST_F(ChannelTest, AnAaAnswerIsTheLinkQuerysEchoAndOtherwiseTheAsleepMark) {
+  UseReceiverMode();
+  keyboard_->SetReceiver(true);
+  struct Case {
+    bool linked;
+    bool queryAnswersLinked;
+    int beginResult;
+  };
+  for (const Case c : {Case{true, true, 1}, Case{false, false, -101}}) {
+    keyboard_->SetLinked(c.linked);
+    std::uint8_t query[64] = {4, 0, 0, 0xAA};
+    SealFrame(query);
+    std::uint8_t answer[64] = {};
+    std::size_t got = 0;
+    {
+      std::lock_guard lock(channel_.commandLock());
+      EXPECT_EQ(channel_.exchange(query, 64, answer, 64, &got), kResultSuccess) << c.linked;
+    }
+    EXPECT_EQ(answer[3], 0xAA);
+    EXPECT_EQ(CMD_LINK_QUERY(channel_), c.queryAnswersLinked);
+    EXPECT_EQ(CMD_BEGIN(channel_), c.beginResult);
+  }
+}
+
 TEST_F(ChannelTest, SingleFrameCommandsCarryTheirFields) {
   std::uint8_t mask[21];
   for (int i = 0; i < 21; ++i) {
