@@ -164,7 +164,7 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   }
   main->CenterWindow();
   if (options.onMainWindow) {
-    options.onMainWindow(*main);
+    options.onMainWindow(*main, front);
   }
   instance.onPresent = [&] { loop.PostMessage(main->GetHWND(), instanceMessage, 0, 1); };
 
@@ -206,6 +206,9 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   driver.Exec();
 
   // 7. The end, in order.
+  if (options.onMainWindowGone) {
+    options.onMainWindowGone();
+  }
   main.reset();
   signalWatch.reset();
   if (std::getenv("QUORVEX_EXIT_REPORT") != nullptr) {

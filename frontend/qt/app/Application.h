@@ -21,6 +21,8 @@ class CMainWnd;
 
 namespace quorvex::frontend {
 
+class QtFrontend;
+
 struct ApplicationOptions {
   // Base name of the single-instance lock and socket in the runtime folder.
   std::string instanceName;
@@ -28,7 +30,10 @@ struct ApplicationOptions {
   // plugs its emulated devices here).
   std::function<void(ui::CMessageLoop&)> beforeMainWindow;
   // Runs once the main window exists.
-  std::function<void(app::CMainWnd&)> onMainWindow;
+  std::function<void(app::CMainWnd&, QtFrontend&)> onMainWindow;
+  // Runs when the message loop has ended, before the main window and the desktop
+  // services go.
+  std::function<void()> onMainWindowGone;
   // Prints the time from process start to the first painted frame and ends.
   bool exitAfterFirstFrame = false;
 };

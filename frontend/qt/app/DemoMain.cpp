@@ -4,6 +4,8 @@
 //   quorvex-demo list               lists the devices of the running demo
 //   quorvex-demo plug|unplug NAME   plugs a device in or out while it runs
 //   quorvex-demo state|hide|present what the window shows; hides or presents it
+//   quorvex-demo click NAME ...     drives the window and the emulated devices by name
+//                                   (every request: DemoControl.h, docs/demo-control.md)
 //
 // The demo keeps its files apart from the real application's: its data and settings
 // live under "quorvex-demo" in the XDG data and config folders.
@@ -66,7 +68,10 @@ int main(int argc, char** argv) {
     control->PlugAll();
     control->Listen();
   };
-  options.onMainWindow = [&](app::CMainWnd& window) { control->SetMainWindow(&window); };
+  options.onMainWindow = [&](app::CMainWnd& window, frontend::QtFrontend& front) {
+    control->SetMainWindow(&window, &front);
+  };
+  options.onMainWindowGone = [&] { control->SetMainWindow(nullptr); };
   const int code = frontend::RunApplication(argc, argv, options);
   if (control != nullptr) {
     control->SetMainWindow(nullptr);

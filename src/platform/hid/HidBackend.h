@@ -41,7 +41,8 @@ struct HidInterfaceInfo {
 };
 
 // An open node. Thread safety: Read and Write may run on different threads; the
-// object is destroyed by its owner only when neither runs.
+// object is destroyed only when neither runs (owners share it with the thread that
+// writes, so the descriptor outlives a write the kernel still holds).
 class HidConnection {
 public:
   virtual ~HidConnection() = default;
@@ -51,7 +52,12 @@ public:
   // One report, without blocking. Returns its byte count, 0 when the device is gone,
   // -1 with errno (EAGAIN when nothing waits).
   virtual ssize_t Read(std::uint8_t* buffer, std::size_t length) = 0;
-  // One report (byte 0 the report ID, 0 when the device uses none), without blocking.
+  // One report (byte 0 the report ID, 0 when the device uses none). May block: a
+  // hidraw write is synchronous in the kernel (an interrupt OUT transfer or SET_REPORT,
+  // up to the USB core's own time-out of seconds) whatever the descriptor's flags, and
+  // poll() reports the node writable all the same. Callers that must not wait call it
+  // from a thread of its own (link/HidWriteLane.h). -1 with EAGAIN when a node without
+  // that behaviour cannot take the report now.
   virtual ssize_t Write(const std::uint8_t* data, std::size_t length) = 0;
 };
 

@@ -144,6 +144,8 @@ public:
   ssize_t Read(std::uint8_t* buffer, std::size_t length) override {
     return ::read(fd_, buffer, length);
   }
+  // O_NONBLOCK does not reach hidraw's write: it returns when the device has taken
+  // the report or the USB core has given up.
   ssize_t Write(const std::uint8_t* data, std::size_t length) override {
     return ::write(fd_, data, length);
   }
