@@ -494,6 +494,9 @@ std::vector<DeviceCatalogEntry> CMainWnd::SlotTable() const {
   if (detector_ != nullptr) {
     return detector_->Slots();
   }
+  if (options_.slotSource) {
+    return options_.slotSource();
+  }
   return {DeviceCatalog().begin(), DeviceCatalog().end()};
 }
 

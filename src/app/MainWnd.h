@@ -59,6 +59,8 @@ struct MainWndOptions {
   std::string version;
   // Tests may run the window without the detection worker.
   bool startDetector = true;
+  // Without a detector: where the slot table comes from (tests); empty: the catalogue.
+  std::function<std::vector<DeviceCatalogEntry>()> slotSource;
 };
 
 // Where the tray menu opens and how it is aligned, from the monitor, its work area
@@ -155,6 +157,7 @@ private:
   void SwitchTransport(const std::vector<DeviceCatalogEntry>& slots, std::size_t slot);
   void AwaitReceiverLink(devices::CQuorvexUSBDevice* page, int triesLeft);
   void RunLinkChecks();
+  void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.
   devices::CQuorvexUSBDevice* PageOfSecondary(const std::vector<DeviceCatalogEntry>& slots,

@@ -21,6 +21,9 @@ namespace {
 constexpr std::string_view kPowerIndicatorSkin = "XML/CustomControlXML/MpDevicePower.xml";
 // While a page waits for its receiver's device after a switch: tries and pause.
 constexpr int kLinkQueryTries = 26;
+// The selector items' synchronised-lighting box has nothing to act on until
+// synchronised lighting exists; it stays hidden (as items are created) until then.
+constexpr bool kSyncLightingAvailable = false;
 constexpr std::uint32_t kLinkQueryPauseMs = 50;
 
 bool IsReceiverKind(std::uint16_t kind) {
@@ -265,8 +268,25 @@ void CMainWnd::OnDeviceArrived(std::size_t slot) {
       CreatePage(*family, FindCatalogRow(a.vendorId, a.productId, a.kind, ROLE_PRIMARY));
     }
     FamilyArrival(slots, slot);
+    AttachWaitingSecondaries(slots);
   }
   PresentWindow();
+}
+
+// A secondary collection whose arrival came before its page existed (the primary was
+// not accessible yet in that pass) joins the page once the primary has arrived.
+void CMainWnd::AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots) {
+  for (std::size_t s = 0; s < slots.size(); ++s) {
+    const DeviceCatalogEntry& entry = slots[s];
+    if (entry.role != ROLE_SECONDARY || entry.connected == 0 || entry.path.empty() ||
+        !FamilyOfKind(entry.kind)) {
+      continue;
+    }
+    devices::CQuorvexUSBDevice* page = PageOfSecondary(slots, s);
+    if (page != nullptr && page->GetSecondaryPath() != entry.path) {
+      page->AttachSecondaryCollection(entry.path, entry.kind);
+    }
+  }
 }
 
 void CMainWnd::FamilyArrival(const std::vector<DeviceCatalogEntry>& slots, std::size_t slot) {
@@ -521,7 +541,8 @@ void CMainWnd::ShowItem(panels::CDeviceOptionUI* item, bool show, bool select) {
     synced += other->IsItemShown() && other->IsSyncChecked() ? 1 : 0;
   }
   for (panels::CDeviceOptionUI* other : items_) {
-    other->ShowSyncBox(shown > 1);
+    // The box is offered once synchronised lighting can act on it.
+    other->ShowSyncBox(kSyncLightingAvailable && shown > 1);
     if (synced < 2) {
       other->SetSyncChecked(false);
     }

@@ -114,7 +114,8 @@ bool CHidDevice::open(const std::string& path, bool read, bool write, bool overl
     return false;
   }
   std::shared_ptr<hid::HidConnection> shared(std::move(connection));
-  auto lane = std::make_unique<HidWriteLane>(shared);
+  // Probes and listeners open without write access and need no lane thread.
+  auto lane = write ? std::make_unique<HidWriteLane>(shared) : nullptr;
   std::lock_guard lock(stateMutex_);
   connection_ = std::move(shared);
   lane_ = std::move(lane);
@@ -289,7 +290,7 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
 
   bool ok = false;
   int dropped = 0;
-  if (!isRead) {
+  if (!isRead && lane != nullptr) {
     std::size_t written = 0;
     ok = lane->Write(writeData, length, &written, timeoutMs, cancelFd_) == WriteOutcome::Written;
     if (transferred != nullptr) {
