@@ -18,7 +18,8 @@ namespace {
 // one line, which is what hidraw does with one report. So every input report becomes a
 // line: it ends with the end-of-file character (which the reader never sees), and each
 // data byte the line discipline would act on is preceded by the literal-next character.
-// Every other special character is switched off, so these four are all that need it.
+// Every other special character is switched off; what is left to guard is those two,
+// the newline (which always ends a line) and 0 (the value a switched-off one holds).
 constexpr std::uint8_t kLineEnd = 0x04;
 constexpr std::uint8_t kLiteralNext = 0x16;
 

@@ -66,7 +66,8 @@ class DeviceOutlet {
 public:
   virtual ~DeviceOutlet() = default;
   // Sends `report` (byte 0 the report ID, 0 without IDs) on interface `index` to every
-  // open connection, after `delayMs`.
+  // open connection, after `delayMs`, at the length its ID is declared with (a report
+  // of an undeclared ID goes nowhere).
   virtual void Deliver(std::size_t index, Report report, int delayMs) = 0;
   // The device pulls its plug (served on the server thread, after the current report).
   virtual void RequestUnplug() = 0;
