@@ -30,6 +30,17 @@ std::uint8_t WriteArea(std::vector<std::uint8_t>& area, std::uint16_t offset, st
   return kOk;
 }
 
+// The 16-bit sum of bytes 3..63 sits little-endian in bytes 1 and 2; byte 7 is the
+// answer's status and must be 0 in a request.
+bool FrameIsSound(const Report& frame) {
+  std::uint16_t sum = 0;
+  for (std::size_t i = 3; i < kFrame; ++i) {
+    sum = static_cast<std::uint16_t>(sum + frame[i]);
+  }
+  const auto declared = static_cast<std::uint16_t>(frame[1] | (frame[2] << 8));
+  return declared == sum && frame[7] == 0;
+}
+
 } // namespace
 
 CommandDevice::CommandDevice(std::vector<EmulatedInterface> interfaces,
@@ -82,7 +93,11 @@ void CommandDevice::HandleOutput(std::size_t index, const Report& report) {
   const std::uint8_t command = report[3];
   const std::uint8_t length = report[4];
   const auto offset = static_cast<std::uint16_t>(report[5] | (report[6] << 8));
-  if (receiver_ && !linked_ && command != 0xAA) {
+  // The first firmware to take a frame checks it, before it looks at the command or
+  // asks a sleeping device: a damaged frame must not reach the memory.
+  if (!FrameIsSound(report)) {
+    answer[7] = kError;
+  } else if (receiver_ && !linked_ && command != 0xAA) {
     answer[3] = 0xAA;
   } else {
     answer[7] = Execute(command, length, offset, report.data() + 8, answer.data() + 8);

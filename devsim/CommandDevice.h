@@ -3,9 +3,11 @@
 // The firmware side of the 64-byte command frame, over a memory model: device
 // information block, key matrix, extra key bytes, settings memory, macro memory with
 // its capacity, recoil memory, LED stream buffer, key mask and status block. Answers
-// echo bytes 0 to 6 of the request and carry the status in byte 7 (0 success, 0xFF an
-// error such as an access beyond a memory area). In receiver mode the device may be
-// asleep: then every command but the link query is answered with 0xAA in byte 3.
+// echo bytes 0 and 3 to 6 of the request (bytes 1 and 2 are 0) and carry the status in
+// byte 7 (0 success, 0xFF an error such as an access beyond a memory area). A frame
+// whose checksum does not match, or whose byte 7 is not 0, is refused with 0xFF and
+// leaves the memory as it was. In receiver mode the device may be asleep: then every
+// sound frame but the link query is answered with 0xAA in byte 3.
 
 #include "devsim/EmulatedDevice.h"
 

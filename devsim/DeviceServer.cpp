@@ -5,11 +5,49 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace quorvex::devsim {
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A pty carries bytes, not reports, but in canonical mode one read() hands over at most
+// one line, which is what hidraw does with one report. So every input report becomes a
+// line: it ends with the end-of-file character (which the reader never sees), and each
+// data byte the line discipline would act on is preceded by the literal-next character.
+// Every other special character is switched off; what is left to guard is those two,
+// the newline (which always ends a line) and 0 (the value a switched-off one holds).
+constexpr std::uint8_t kLineEnd = 0x04;
+constexpr std::uint8_t kLiteralNext = 0x16;
+
+bool ActsOnByte(std::uint8_t byte) {
+  return byte == 0 || byte == '\n' || byte == kLineEnd || byte == kLiteralNext;
+}
+
+// What a reader that never reads may have waiting on the server's side, beyond what the
+// terminal itself holds; later reports are dropped, as hidraw drops them for a full
+// reader.
+constexpr std::size_t kStreamBacklogBytes = 64 * (2 * 64 + 1);
+
+} // namespace
+
+bool DeviceServer::PrepareStreamTerminal(int fd) {
+  termios mode{};
+  if (::tcgetattr(fd, &mode) != 0) {
+    return false;
+  }
+  ::cfmakeraw(&mode); // no echo, no signals, no flow control, no character translation
+  mode.c_lflag |= ICANON | IEXTEN;
+  for (cc_t& c : mode.c_cc) {
+    c = _POSIX_VDISABLE;
+  }
+  mode.c_cc[VEOF] = kLineEnd;
+  mode.c_cc[VLNEXT] = kLiteralNext;
+  return ::tcsetattr(fd, TCSANOW, &mode) == 0;
+}
 
 struct DeviceServer::Connection {
   int deviceId = 0;
@@ -19,7 +57,9 @@ struct DeviceServer::Connection {
   bool owned = true;
   std::atomic<bool> closed{false};
   std::shared_ptr<EmulatedDevice> device;
-  Report stream; // bytes of a report not yet complete (stream framing)
+  // Stream framing only, touched by the serving thread alone.
+  Report incoming;                    // bytes of an output report not yet complete
+  std::vector<std::uint8_t> outgoing; // encoded input reports the terminal has not taken
 };
 
 struct DeviceServer::Pending {
@@ -195,30 +235,59 @@ void DeviceServer::AddConnection(int deviceId, std::size_t index, int fd, Framin
 
 void DeviceServer::Send(Connection& connection, const Report& report) {
   const EmulatedInterface& info = connection.device->interfaces()[connection.index];
+  if (report.empty()) {
+    return;
+  }
+  // Every report leaves at the length its ID is declared with; the HID core passes no
+  // report of an undeclared ID on to hidraw.
+  const auto declared = info.inputLength.find(info.ReportIdOf(report.data()));
+  if (declared == info.inputLength.end()) {
+    return;
+  }
   Report wire = report;
-  if (!info.usesReportIds && !wire.empty()) {
+  wire.resize(declared->second, 0);
+  if (!info.usesReportIds) {
     wire.erase(wire.begin()); // hidraw hands over reports without an ID byte as they are
   }
   if (connection.framing == Framing::Stream) {
-    const std::size_t size = info.usesReportIds ? info.longestInput : info.longestInput - 1;
-    wire.resize(std::max(size, wire.size()), 0);
-    std::size_t done = 0;
-    while (done < wire.size()) {
-      const ssize_t n = ::write(connection.fd, wire.data() + done, wire.size() - done);
-      if (n <= 0) {
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-          pollfd p{connection.fd, POLLOUT, 0};
-          ::poll(&p, 1, 100);
-          continue;
-        }
-        return;
+    std::vector<std::uint8_t> line;
+    line.reserve(2 * wire.size() + 1);
+    for (const std::uint8_t byte : wire) {
+      if (ActsOnByte(byte)) {
+        line.push_back(kLiteralNext);
       }
-      done += static_cast<std::size_t>(n);
+      line.push_back(byte);
     }
+    line.push_back(kLineEnd);
+    if (connection.outgoing.size() + line.size() <= kStreamBacklogBytes) {
+      connection.outgoing.insert(connection.outgoing.end(), line.begin(), line.end());
+    }
+    Flush(connection);
     return;
   }
   [[maybe_unused]] const ssize_t n =
       ::send(connection.fd, wire.data(), wire.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+// Writes what the terminal takes without waiting; the rest goes when poll() says it
+// has room, so a reader that stops reading never holds up the serving thread.
+void DeviceServer::Flush(Connection& connection) {
+  while (!connection.outgoing.empty()) {
+    const ssize_t n =
+        ::write(connection.fd, connection.outgoing.data(), connection.outgoing.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN) {
+      return;
+    }
+    if (n <= 0) {
+      connection.outgoing.clear();
+      return;
+    }
+    connection.outgoing.erase(connection.outgoing.begin(),
+                              connection.outgoing.begin() + static_cast<std::ptrdiff_t>(n));
+  }
 }
 
 void DeviceServer::Serve(Connection& connection) {
@@ -239,21 +308,22 @@ void DeviceServer::Serve(Connection& connection) {
     device.Receive(connection.index, buffer, static_cast<std::size_t>(n));
     return;
   }
+  // The application's writes arrive as one byte stream: each report is cut at the
+  // length its own report ID is declared with.
   const EmulatedInterface& info = device.interfaces()[connection.index];
-  connection.stream.insert(connection.stream.end(), buffer, buffer + n);
-  while (!connection.stream.empty()) {
-    const std::uint8_t id = info.usesReportIds ? connection.stream[0] : 0;
-    const auto it = info.outputLength.find(id);
+  Report& incoming = connection.incoming;
+  incoming.insert(incoming.end(), buffer, buffer + n);
+  while (!incoming.empty()) {
+    const auto it = info.outputLength.find(info.ReportIdOf(incoming.data()));
     if (it == info.outputLength.end()) {
-      connection.stream.erase(connection.stream.begin()); // not a report start
+      incoming.erase(incoming.begin()); // not a report start
       continue;
     }
-    if (connection.stream.size() < it->second) {
+    if (incoming.size() < it->second) {
       break;
     }
-    device.Receive(connection.index, connection.stream.data(), it->second);
-    connection.stream.erase(connection.stream.begin(),
-                            connection.stream.begin() + static_cast<std::ptrdiff_t>(it->second));
+    device.Receive(connection.index, incoming.data(), it->second);
+    incoming.erase(incoming.begin(), incoming.begin() + static_cast<std::ptrdiff_t>(it->second));
   }
 }
 
@@ -280,7 +350,8 @@ void DeviceServer::Loop() {
     std::vector<pollfd> fds;
     fds.push_back({wakeFd_, POLLIN, 0});
     for (const auto& c : live) {
-      fds.push_back({c->fd, POLLIN, 0});
+      const short waiting = c->outgoing.empty() ? 0 : POLLOUT;
+      fds.push_back({c->fd, static_cast<short>(POLLIN | waiting), 0});
     }
     ::poll(fds.data(), fds.size(), timeoutMs);
     if (fds[0].revents != 0) {
@@ -288,7 +359,11 @@ void DeviceServer::Loop() {
       [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &drained, sizeof drained);
     }
     for (std::size_t i = 0; i < live.size(); ++i) {
-      if (fds[i + 1].revents != 0 && !live[i]->closed) {
+      const short revents = fds[i + 1].revents;
+      if ((revents & POLLOUT) != 0 && !live[i]->closed) {
+        Flush(*live[i]);
+      }
+      if ((revents & ~POLLOUT) != 0 && !live[i]->closed) {
         Serve(*live[i]);
       }
     }

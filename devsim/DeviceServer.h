@@ -34,8 +34,13 @@ public:
 
 protected:
   // How a connection carries reports: with their boundaries (socket) or as a byte
-  // stream (pty), where reports are cut by their report-ID lengths.
+  // stream (pty). On a stream, output reports are cut at the length declared for their
+  // report ID, and each input report is sent as one line of a terminal that
+  // PrepareStreamTerminal has set up, so that one read takes exactly one report.
   enum class Framing { Packet, Stream };
+
+  // Sets up the application's end of a stream connection (a pty's slave side).
+  static bool PrepareStreamTerminal(int fd);
 
   virtual std::vector<std::string> PlugInterfaces(int deviceId, EmulatedDevice& device) = 0;
   virtual void UnplugInterfaces(int deviceId, const std::vector<std::string>& nodes) = 0;
@@ -55,6 +60,7 @@ private:
   void Wake();
   void Serve(Connection& connection);
   void Send(Connection& connection, const Report& report);
+  void Flush(Connection& connection);
   void UnplugId(int deviceId);
 
   // Serialises whole plug and unplug operations, so that an unplug still removing its

@@ -1,35 +1,19 @@
 #include "devsim/EmulatedDevice.h"
 
-#include "link/HidReportDescriptor.h"
-
-#include <algorithm>
-#include <cstdlib>
-
 namespace quorvex::devsim {
 
 EmulatedInterface MakeInterface(std::uint16_t vendorId, std::uint16_t productId,
                                 std::uint16_t releaseNumber, int interfaceNumber,
-                                std::vector<std::uint8_t> descriptor) {
+                                const InterfaceLayout& layout) {
   EmulatedInterface result;
   result.vendorId = vendorId;
   result.productId = productId;
   result.releaseNumber = releaseNumber;
   result.interfaceNumber = interfaceNumber;
-  link::HidReportDescriptor parsed;
-  if (!link::ParseReportDescriptor(descriptor.data(), descriptor.size(), parsed)) {
-    std::abort(); // an emulator's own descriptor is a programming error
-  }
-  result.reportDescriptor = std::move(descriptor);
-  result.usesReportIds = parsed.usesReportIds;
-  for (const auto& collection : parsed.collections) {
-    result.longestInput =
-        std::max<std::size_t>(result.longestInput, collection.InputReportLength());
-    for (const std::uint8_t id : collection.reportIds) {
-      if (collection.OutputReportLength() > 0) {
-        result.outputLength[id] = collection.OutputReportLength();
-      }
-    }
-  }
+  result.reportDescriptor = layout.reportDescriptor;
+  result.usesReportIds = layout.usesReportIds;
+  result.inputLength = layout.inputLength;
+  result.outputLength = layout.outputLength;
   return result;
 }
 

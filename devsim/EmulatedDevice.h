@@ -20,6 +20,20 @@ namespace quorvex::devsim {
 
 using Report = std::vector<std::uint8_t>;
 
+// Report lengths by report ID (0 for an interface without IDs), the ID byte counted
+// whether or not the wire carries it.
+using ReportLengths = std::map<std::uint8_t, std::size_t>;
+
+// What one interface's firmware declares: its descriptor and, written out beside it, the
+// reports that descriptor describes. The servers frame reports by these tables; they are
+// the device's own word, not something worked out by the application's parser.
+struct InterfaceLayout {
+  std::vector<std::uint8_t> reportDescriptor;
+  bool usesReportIds = false;
+  ReportLengths inputLength;
+  ReportLengths outputLength;
+};
+
 struct EmulatedInterface {
   std::uint16_t vendorId = 0;  // what the HID layer reports
   std::uint16_t productId = 0; // what the HID layer reports
@@ -33,23 +47,27 @@ struct EmulatedInterface {
   std::uint16_t UsbVendorId() const { return usbVendorId != 0 ? usbVendorId : vendorId; }
   std::uint16_t UsbProductId() const { return usbProductId != 0 ? usbProductId : productId; }
 
-  // Facts derived from the descriptor, for transports without report boundaries.
   bool usesReportIds = false;
-  std::size_t longestInput = 0;                     // report-ID byte included
-  std::map<std::uint8_t, std::size_t> outputLength; // by report ID, ID byte included
+  ReportLengths inputLength;
+  ReportLengths outputLength;
+
+  // The report ID a report (byte 0 the ID, 0 without IDs) travels under.
+  std::uint8_t ReportIdOf(const std::uint8_t* report) const {
+    return usesReportIds ? report[0] : 0;
+  }
 };
 
-// Builds an interface and derives its descriptor facts; the descriptor must parse.
 EmulatedInterface MakeInterface(std::uint16_t vendorId, std::uint16_t productId,
                                 std::uint16_t releaseNumber, int interfaceNumber,
-                                std::vector<std::uint8_t> descriptor);
+                                const InterfaceLayout& layout);
 
 // Where a device's input reports go; implemented by the servers.
 class DeviceOutlet {
 public:
   virtual ~DeviceOutlet() = default;
   // Sends `report` (byte 0 the report ID, 0 without IDs) on interface `index` to every
-  // open connection, after `delayMs`.
+  // open connection, after `delayMs`, at the length its ID is declared with (a report
+  // of an undeclared ID goes nowhere).
   virtual void Deliver(std::size_t index, Report report, int delayMs) = 0;
   // The device pulls its plug (served on the server thread, after the current report).
   virtual void RequestUnplug() = 0;

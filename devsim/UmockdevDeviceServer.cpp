@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <umockdev.h>
 #include <unistd.h>
 #include <vector>
@@ -60,7 +59,10 @@ bool UmockdevDeviceServer::Available() {
 std::vector<std::string> UmockdevDeviceServer::PlugInterfaces(int deviceId,
                                                               EmulatedDevice& device) {
   std::vector<std::string> nodes;
-  std::vector<std::string> created;
+  // Recorded as they are made, so that a plug failing halfway is undone by the unplug
+  // that follows it.
+  std::vector<std::string>& created = syspaths_[deviceId];
+  std::vector<int>& slaves = slaves_[deviceId];
   UMockdevTestbed* bed = testbed_->bed;
   const auto& interfaces = device.interfaces();
   const int usbNumber = ++nextNumber_;
@@ -78,6 +80,7 @@ std::vector<std::string> UmockdevDeviceServer::PlugInterfaces(int deviceId,
         bed, "usb", intfName.c_str(), usbPath.c_str(), "bInterfaceNumber",
         Hex(static_cast<unsigned>(e.interfaceNumber), 2).c_str(), nullptr, "DEVTYPE",
         "usb_interface", nullptr));
+    created.push_back(intfPath);
     const int number = ++nextNumber_;
     const std::string hidName = "0003:" + HexUpper(e.vendorId, 4) + ":" + HexUpper(e.productId, 4) +
                                 "." + HexUpper(static_cast<unsigned>(number), 4);
@@ -87,6 +90,7 @@ std::vector<std::string> UmockdevDeviceServer::PlugInterfaces(int deviceId,
     const std::string hidPath = Take(umockdev_testbed_add_device(
         bed, "hid", hidName.c_str(), intfPath.c_str(), nullptr, "HID_ID", hidId.c_str(), "HID_PHYS",
         phys.c_str(), "HID_NAME", "emulated device", nullptr));
+    created.push_back(hidPath);
     std::vector<guint8> descriptor(e.reportDescriptor.begin(), e.reportDescriptor.end());
     umockdev_testbed_set_attribute_binary(bed, hidPath.c_str(), "report_descriptor",
                                           descriptor.data(), descriptor.size());
@@ -99,30 +103,27 @@ std::vector<std::string> UmockdevDeviceServer::PlugInterfaces(int deviceId,
     if (!umockdev_testbed_add_from_string(bed, record.c_str(), nullptr)) {
       return {};
     }
-    created.push_back(intfPath);
-    created.push_back(hidPath);
     created.push_back(rawPath);
     const int master = umockdev_testbed_get_dev_fd(bed, node.c_str());
     if (master < 0) {
       return {};
     }
-    // Reports are binary: no echo, no line editing, no character translation. The
-    // slave's settings are the ones that count. The server keeps a slave end open
-    // itself, so the master never reads as hung up while the application has none.
+    // The server keeps a slave end open itself, so the master never reads as hung up
+    // while the application has none; the terminal's settings belong to the slave side.
     const int slave = ::ioctl(master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0) {
       return {};
     }
-    termios mode{};
-    if (tcgetattr(slave, &mode) == 0) {
-      cfmakeraw(&mode);
-      tcsetattr(slave, TCSANOW, &mode);
+    slaves.push_back(slave);
+    // The serving thread must never block on a reader that stops reading.
+    const int flags = ::fcntl(master, F_GETFL);
+    if (!PrepareStreamTerminal(slave) || flags < 0 ||
+        ::fcntl(master, F_SETFL, flags | O_NONBLOCK) != 0) {
+      return {};
     }
-    slaves_[deviceId].push_back(slave);
     AddConnection(deviceId, i, master, Framing::Stream, false);
     nodes.push_back(node);
   }
-  syspaths_[deviceId] = created;
   return nodes;
 }
 

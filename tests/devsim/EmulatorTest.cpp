@@ -4,12 +4,15 @@
 #include "devsim/VirtualDeviceServer.h"
 #include "link/Commands.h"
 #include "link/HidPath.h"
+#include "link/HidReportDescriptor.h"
 #include "platform/hid/VirtualHidBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <poll.h>
 #include <thread>
 
 using namespace quorvex;
@@ -55,6 +58,83 @@ TEST(DefaultKeyCodes, TableHasTheKeyboardsLayout) {
     EXPECT_EQ(codes[c.index].type, c.code.type) << c.index;
     EXPECT_EQ(codes[c.index].p1, c.code.p1) << c.index;
     EXPECT_EQ(codes[c.index].p2, c.code.p2) << c.index;
+  }
+}
+
+// The report tables are written out by hand beside each descriptor; they must say what
+// the descriptor says, report ID by report ID.
+TEST(InterfaceLayouts, TablesAgreeWithTheirDescriptors) {
+  struct Emulator {
+    const char* name;
+    std::function<std::shared_ptr<devsim::EmulatedDevice>()> make;
+  };
+  const Emulator emulators[] = {
+      {"keyboard", [] { return std::make_shared<devsim::KeyboardDevice>(); }},
+      {"mouse", [] { return std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeMouse()); }},
+      {"mouse pad", [] { return std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeMousePad()); }},
+      {"headset", [] { return std::make_shared<devsim::HeadsetDevice>(); }},
+  };
+  for (const Emulator& e : emulators) {
+    const auto device = e.make();
+    for (const devsim::EmulatedInterface& info : device->interfaces()) {
+      SCOPED_TRACE(std::string(e.name) + " interface " + std::to_string(info.interfaceNumber));
+      HidReportDescriptor parsed;
+      ASSERT_TRUE(ParseReportDescriptor(info.reportDescriptor.data(), info.reportDescriptor.size(),
+                                        parsed));
+      EXPECT_EQ(info.usesReportIds, parsed.usesReportIds);
+      // Per report ID: the byte after the last field any capability covers, plus the ID
+      // byte. Per collection: the longest of its reports, as the parser counts it.
+      devsim::ReportLengths lengths[2];
+      for (const auto& collection : parsed.collections) {
+        std::size_t longest[2] = {0, 0};
+        for (const auto& cap : collection.capabilities) {
+          if (cap.type == HidReportType::Feature) {
+            continue;
+          }
+          const int t = cap.type == HidReportType::Input ? 0 : 1;
+          const std::size_t bits =
+              cap.bitOffset + static_cast<std::size_t>(cap.bitSize) * cap.count;
+          auto& length = lengths[t][cap.reportId];
+          length = std::max(length, (bits + 7) / 8 + 1);
+        }
+        for (const std::uint8_t id :
+             collection.reportIds.empty() ? std::vector<std::uint8_t>{0} : collection.reportIds) {
+          for (int t = 0; t < 2; ++t) {
+            const auto& table = t == 0 ? info.inputLength : info.outputLength;
+            if (const auto it = table.find(id); it != table.end()) {
+              longest[t] = std::max(longest[t], it->second);
+            }
+          }
+        }
+        EXPECT_EQ(longest[0], collection.InputReportLength()) << collection.usage;
+        EXPECT_EQ(longest[1], collection.OutputReportLength()) << collection.usage;
+      }
+      EXPECT_EQ(info.inputLength, lengths[0]);
+      EXPECT_EQ(info.outputLength, lengths[1]);
+    }
+  }
+}
+
+// hidraw gives every open handle its own copy of each input report; so does the
+// in-process backend, which is why a sync listener beside a command handle is tested
+// here and not under umockdev.
+TEST_F(EmulatorTest, EveryOpenConnectionGetsItsOwnCopyOfAnInputReport) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  const auto nodes = server_.Plug(keyboard);
+  ASSERT_EQ(nodes.size(), 2u);
+  auto& backend = platform::hid::VirtualHidBackend::Instance();
+  std::unique_ptr<platform::hid::HidConnection> connections[] = {
+      backend.Open(nodes[devsim::kCommandInterfaceIndex], true, true),
+      backend.Open(nodes[devsim::kCommandInterfaceIndex], true, false)};
+  keyboard->SendSyncCode(0x1002);
+  for (auto& connection : connections) {
+    ASSERT_NE(connection, nullptr);
+    pollfd p{connection->PollFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    std::uint8_t report[64] = {};
+    ASSERT_EQ(connection->Read(report, sizeof report), 3);
+    EXPECT_EQ(report[0], 3);
+    EXPECT_EQ(report[1] | (report[2] << 8), 0x1002);
   }
 }
 

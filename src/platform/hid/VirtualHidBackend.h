@@ -3,6 +3,8 @@
 // The in-process HID backend. Emulated devices (devsim/) plug interfaces in at run
 // time; opening a node hands the device one end of a SOCK_SEQPACKET socket pair, so
 // every report keeps its boundaries and the link's poll()-based waits work unchanged.
+// Each open is a connection of its own: a peer that sends an input report on every
+// connection of the node gives each reader its own copy, as hidraw does.
 // This layer knows nothing of the emulators: they implement VirtualHidPeer.
 
 #include "platform/hid/HidBackend.h"
