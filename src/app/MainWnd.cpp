@@ -491,11 +491,11 @@ void CMainWnd::Shutdown() {
 }
 
 std::vector<DeviceCatalogEntry> CMainWnd::SlotTable() const {
-  if (detector_ != nullptr) {
-    return detector_->Slots();
-  }
   if (options_.slotSource) {
     return options_.slotSource();
+  }
+  if (detector_ != nullptr) {
+    return detector_->Slots();
   }
   return {DeviceCatalog().begin(), DeviceCatalog().end()};
 }

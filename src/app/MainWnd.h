@@ -59,7 +59,7 @@ struct MainWndOptions {
   std::string version;
   // Tests may run the window without the detection worker.
   bool startDetector = true;
-  // Without a detector: where the slot table comes from (tests); empty: the catalogue.
+  // Where the slot table comes from instead of the detector (tests).
   std::function<std::vector<DeviceCatalogEntry>()> slotSource;
 };
 
@@ -127,6 +127,10 @@ public:
   ui::UiSize GetRecordedScreenSize() const { return screenSize_; }
   std::vector<DeviceCatalogEntry> SlotTable() const;
   CDeviceDetector* Detector() const { return detector_.get(); }
+  // Tests: the slot table the arrival handlers read instead of the detector's.
+  void SetSlotSourceForTest(std::function<std::vector<DeviceCatalogEntry>()> source) {
+    options_.slotSource = std::move(source);
+  }
   ui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
 
 private:

@@ -103,6 +103,11 @@ void CDeviceOptionUI::ApplyImagePair() {
   option->SetSelectedImage(synced ? syncSelectedImage_ : selectedImage_);
 }
 
+bool CDeviceOptionUI::IsSyncBoxShown() const {
+  const ui::COptionUI* sync = const_cast<CDeviceOptionUI*>(this)->SyncOption();
+  return sync != nullptr && sync->IsVisible();
+}
+
 void CDeviceOptionUI::ShowSyncBox(bool show) {
   ui::COptionUI* box = SyncOption();
   if (box == nullptr) {
@@ -296,8 +301,11 @@ void CDeviceOptionUI::FinishFirstConnection(int online) {
   if (online == 0) {
     failures_ = (failures_ + 1) % kFailureWrap;
     if (IsVisible()) {
-      SetVisible(false);
+      // The main window hides the item itself, and while it still sees the item shown
+      // and selected it hands the view to the next shown device. Hidden first, the
+      // offline device's page would stay on screen with nothing selected.
       page_->SendToMainWindow(devices::kMsgLinkState, index, 0);
+      SetVisible(false);
     }
     Arm(kTimerFirstConnection, 3000);
     return;

@@ -76,6 +76,7 @@ public:
   int GetDeviceType() const { return type_; }
   int GetDeviceSubType() const { return subType_; }
   void ShowSyncBox(bool show);
+  bool IsSyncBoxShown() const;
   void SetSyncChecked(bool on);
   bool IsSyncChecked() const;
   void SetItemSelected(bool on);

@@ -174,6 +174,9 @@ TEST_F(MainWndTest, KeyboardComesAndGoesAndASecondDeviceIsShownNotSelected) {
   EXPECT_FALSE(Selected(Family::kHeadset));
   EXPECT_TRUE(Selected(Family::kKeyboard));
   EXPECT_TRUE(page->IsMultiDevice());
+  // Two devices shown, but nothing acts on a ticked sync box yet: it stays hidden.
+  EXPECT_FALSE(ItemOf(Family::kKeyboard)->IsSyncBoxShown());
+  EXPECT_FALSE(ItemOf(Family::kHeadset)->IsSyncBoxShown());
 
   Server().Unplug(*keyboard);
   const auto unplugged = Clock::now();
@@ -298,6 +301,77 @@ TEST_F(MainWndTest, MouseSwitchesBetweenCableAndReceiver) {
   }
   EXPECT_FALSE(Shown(Family::kMouse));
   EXPECT_FALSE(page->IsChannelOpen());
+}
+
+// With the receiver's device asleep, the page asks the receiver for its link again and
+// again after the cable is pulled; once the cable is back the questions stop.
+TEST_F(MainWndTest, LinkQuestionsStopWhenTheCableIsBack) {
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  auto keyboard = PlugKeyboard();
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kKeyboard); }));
+  Server().Plug(std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeReceiverKeyboard()));
+  ASSERT_TRUE(PumpUntil([&] { return w.SlotTable()[2].connected == 1; }));
+  std::shared_ptr<devsim::EmulatedDevice> mouse(devsim::MakeMouse());
+  Server().Plug(mouse);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kMouse); }));
+  std::shared_ptr<devsim::CommandDevice> receiver(devsim::MakeReceiverMouse());
+  receiver->SetLinked(false);
+  Server().Plug(receiver);
+  ASSERT_TRUE(PumpUntil([&] { return w.SlotTable()[6].connected == 1; }));
+  devices::CQuorvexUSBDevice* page = w.Pages(Family::kMouse).front();
+  const auto questions = [&] {
+    int n = 0;
+    for (const auto& frame : receiver->Frames(devsim::kCommandInterfaceIndex, 4)) {
+      n += frame.size() > 3 && frame[3] == 0xAA ? 1 : 0;
+    }
+    return n;
+  };
+  Server().Unplug(*mouse);
+  ASSERT_TRUE(PumpUntil([&] { return page->GetChannel().receiverMode() && questions() >= 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
+  clock.Advance(std::chrono::milliseconds(50)); // the next question
+  ASSERT_TRUE(PumpUntil([&] { return questions() >= 2 && !page->IsDeviceBusy(); }));
+
+  Server().Plug(mouse);
+  ASSERT_TRUE(PumpUntil([&] { return !page->GetChannel().receiverMode(); }));
+  const int asked = questions();
+  for (int i = 0; i < 30; ++i) {
+    clock.Advance(std::chrono::milliseconds(50));
+    PumpUntil([&] { return !page->IsDeviceBusy(); });
+  }
+  EXPECT_EQ(questions(), asked);
+  EXPECT_LT(asked, 26);
+}
+
+// A secondary collection can be claimed in an earlier pass than its primary (whose
+// node was not accessible yet): the page it belongs to does not exist then. It joins
+// the page when the primary arrives.
+TEST_F(MainWndTest, SecondaryCollectionThatCameFirstJoinsThePageOfItsPrimary) {
+  std::vector<DeviceCatalogEntry> slots(DeviceCatalog().begin(), DeviceCatalog().end());
+  auto pad = std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeMousePad());
+  ASSERT_FALSE(Server().Plug(pad).empty());
+  constexpr std::size_t kPadPrimary = 8;
+  constexpr std::size_t kPadSecondary = 9;
+  ASSERT_EQ(slots[kPadPrimary].kind, KIND_MOUSEPAD);
+  ASSERT_EQ(slots[kPadSecondary].role, ROLE_SECONDARY);
+  for (const std::size_t row : {kPadPrimary, kPadSecondary}) {
+    slots[row].connected = 1;
+    slots[row].path = FindPath(0, 0, 1, slots[row].collectionNo);
+    ASSERT_FALSE(slots[row].path.empty());
+  }
+  std::vector<DeviceCatalogEntry> announced(DeviceCatalog().begin(), DeviceCatalog().end());
+  CMainWnd& w = Open(false);
+  w.SetSlotSourceForTest([&] { return announced; });
+  announced[kPadSecondary] = slots[kPadSecondary];
+  w.SendMessage(kMsgDeviceArrived, kPadSecondary, 0);
+  EXPECT_TRUE(w.Pages(Family::kMousePad).empty()); // nothing to attach it to yet
+  announced[kPadPrimary] = slots[kPadPrimary];
+  w.SendMessage(kMsgDeviceArrived, kPadPrimary, 0);
+  ASSERT_EQ(w.Pages(Family::kMousePad).size(), 1u);
+  devices::CQuorvexUSBDevice* page = w.Pages(Family::kMousePad).front();
+  EXPECT_TRUE(page->IsChannelOpen());
+  EXPECT_EQ(page->GetSecondaryPath(), slots[kPadSecondary].path);
 }
 
 TEST_F(MainWndTest, StopsItsWorkersPromptlyWithADevicePresent) {

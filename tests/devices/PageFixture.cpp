@@ -24,6 +24,7 @@ int TestPage::IsDeviceOnline() {
 ui::LResult FakeMainWindow::HandleMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) {
   if (msg == devices::kMsgLinkState) {
     linkMessages.emplace_back(w, l);
+    shownAtMessage.push_back(item != nullptr && item->IsItemShown());
     if (item != nullptr) {
       item->SetVisible(l != 0);
     }

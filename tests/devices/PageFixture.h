@@ -55,6 +55,8 @@ protected:
 class FakeMainWindow : public ui::CWindowWnd {
 public:
   std::vector<std::pair<ui::WParam, ui::LParam>> linkMessages;
+  // Whether the item was still shown when each link message arrived.
+  std::vector<bool> shownAtMessage;
   panels::CDeviceOptionUI* item = nullptr;
   // The pages whose finished device jobs this window delivers, as the main window does.
   std::vector<std::pair<devices::CQuorvexUSBDevice*, std::weak_ptr<const bool>>> pages;

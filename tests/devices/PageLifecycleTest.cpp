@@ -125,6 +125,9 @@ TEST_F(LifecycleTest, OfflineWirelessDeviceRetriesEveryThreeSecondsAndCountsToTw
   EXPECT_EQ(item->GetFailureCount(), 1);
   EXPECT_FALSE(item->IsItemShown());
   EXPECT_EQ(mainWindow.linkMessages, (std::vector<Link>{{3, 0}}));
+  // The main window heard of it while the item was still shown (and selected), so it
+  // could hand the view to another device.
+  EXPECT_EQ(mainWindow.shownAtMessage, (std::vector<bool>{true}));
   EXPECT_EQ(page->ready, 0);
   for (int i = 2; i <= 19; ++i) {
     Advance(3000);
