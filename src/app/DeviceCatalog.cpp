@@ -90,6 +90,15 @@ std::vector<FirmwareIdentityEntry> FirmwareIdentityTable() {
   };
 }
 
+std::string ApplicationVersionText() {
+  for (const FirmwareIdentityEntry& row : FirmwareIdentityTable()) {
+    if (row.modelCode == "AP") {
+      return row.version;
+    }
+  }
+  return {};
+}
+
 std::uint16_t ParsePathField(std::string_view path, std::string_view marker) {
   if (marker.empty() || path.size() < marker.size()) {
     return 0;

@@ -68,6 +68,9 @@ const std::array<DeviceCatalogEntry, kCatalogRows>& DeviceCatalog();
 const std::array<DeviceTypeEntry, kDeviceTypeRows>& DeviceTypeTable();
 const std::array<DevicePageEntry, kDeviceTypeRows>& DevicePageTable();
 std::vector<FirmwareIdentityEntry> FirmwareIdentityTable();
+// The application's version text as the identity table gives it (its "AP" row); the
+// about window shows it. The build's own version number is a packaging matter.
+std::string ApplicationVersionText();
 
 // Reads the hexadecimal number after a marker ("vid_", "pid_", "&mi_", "&col") of a
 // device interface path, case-insensitively; 0 when the marker or its digits are missing.

@@ -455,11 +455,8 @@ void CMainWnd::OnMenuCommand(const std::string& name) {
 }
 
 void CMainWnd::ShowAbout() {
-  std::string version = options_.version;
-  if (version.empty()) {
-    const auto identity = FirmwareIdentityTable();
-    version = identity.back().version;
-  }
+  const std::string version =
+      options_.version.empty() ? ApplicationVersionText() : options_.version;
   windows::ShowAboutWindow(GetContext(), GetHWND(), version, windowDpi_);
 }
 

@@ -55,7 +55,7 @@ struct MainWndOptions {
   std::uint32_t instanceMessage = 0;
   // Messages to cooperating programs; null: none are sent.
   platform::IPeerLink* peers = nullptr;
-  // The version shown by the about window.
+  // The version the about window shows instead of the identity table's (tests).
   std::string version;
   // Tests may run the window without the detection worker.
   bool startDetector = true;

@@ -98,4 +98,6 @@ TEST(DeviceCatalog, LookupsAndUpdateList) {
   EXPECT_EQ(list[0].third, 0); // no open channel: not offered
   EXPECT_EQ(list[1].third, 0x0105);
   EXPECT_EQ(list[3].third, 0x0100);
+  // The about window's text is the table's application version, not the build's.
+  EXPECT_EQ(ApplicationVersionText(), "V1.0.0.1");
 }

@@ -153,7 +153,6 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   mainOptions.settingsPath = app::DefaultSettingsPath();
   mainOptions.instanceMessage = instanceMessage;
   mainOptions.peers = &peers;
-  mainOptions.version = QUORVEX_VERSION_TEXT;
   auto main = std::make_unique<app::CMainWnd>(std::move(mainOptions));
   if (main->Create({&loop, &resources}, ui::kNoWindow, app::kInstanceName, kMainStyle, 0, 0, 0, 800,
                    572) == ui::kNoWindow) {
