@@ -34,6 +34,11 @@ inline constexpr std::string_view kWorkToolName = "WorkTool";
 inline constexpr std::uint32_t kDeviceReportKind = 5;
 inline constexpr std::size_t kDeviceReportBytes = 1024;
 
+// The faces the window's fonts take for Latin-script languages and for the others
+// (Debian's fonts-noto-core and fonts-noto-cjk).
+inline constexpr std::string_view kLatinFace = "Noto Sans";
+inline constexpr std::string_view kCjkFace = "Noto Sans CJK SC";
+
 // Window messages of the main window.
 using ui::kMsgActivate;
 inline constexpr std::uint32_t kMsgSysCommand = 0x0112;

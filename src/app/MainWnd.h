@@ -161,6 +161,8 @@ private:
   void SwitchTransport(const std::vector<DeviceCatalogEntry>& slots, std::size_t slot);
   void AwaitReceiverLink(devices::CQuorvexUSBDevice* page, int triesLeft);
   void RunLinkChecks();
+  // Every font of the window in `face`, sizes and styles kept.
+  void ReplaceFonts(std::string_view face);
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

@@ -108,6 +108,21 @@ void CMainWnd::FitDpi() {
   pm->NeedUpdate();
 }
 
+void CMainWnd::ReplaceFonts(std::string_view face) {
+  ui::CPaintManagerUI* pm = GetPaintManager();
+  if (pm == nullptr) {
+    return;
+  }
+  const ui::FontInfo* fallback = pm->GetDefaultFont();
+  const int defaultId = fallback != nullptr ? fallback->id : -1;
+  std::vector<ui::FontInfo> fonts = pm->GetFonts();
+  pm->RemoveAllFonts();
+  for (ui::FontInfo font : fonts) {
+    font.face = std::string(face);
+    pm->AddFont(font, font.id == defaultId);
+  }
+}
+
 void CMainWnd::ApplyLanguage(int index) {
   if (index == languageIndex_) {
     return;
@@ -121,6 +136,13 @@ void CMainWnd::ApplyLanguage(int index) {
   if (!resources.LoadLanguage(entry.file)) {
     platform::DebugPrintf("language file %s could not be loaded", entry.file.c_str());
     return;
+  }
+  // Entering or leaving one of the Latin-script languages at list positions 0, 2 and 15
+  // (and the first language of all) replaces every font of the window: the face follows
+  // the script, the sizes and styles stay the skin's.
+  const auto latin = [](int i) { return i == 0 || i == 2 || i == 15; };
+  if (latin(index) || latin(languageIndex_) || languageIndex_ == -1) {
+    ReplaceFonts(latin(index) ? kLatinFace : kCjkFace);
   }
   resources.SetLanguageName(entry.name);
   languageIndex_ = index;

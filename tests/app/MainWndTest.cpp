@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace quorvex::app {
@@ -463,8 +464,22 @@ TEST_F(MainWndTest, LanguageIsStoredOnceAndAnUnknownStoredIdFallsBackToTheFirst)
   test::WriteTextFile(home.File("config/settings.json"), R"({"LANGUAGE": 12345})");
   CMainWnd& w = Open(false);
   EXPECT_EQ(w.GetLanguageIndex(), 0);
+  const auto faces = [&] {
+    std::set<std::string> out;
+    for (const ui::FontInfo& f : w.GetPaintManager()->GetFonts()) {
+      out.insert(f.face);
+    }
+    return out;
+  };
+  const std::size_t fontCount = w.GetPaintManager()->GetFonts().size();
+  const int defaultSize = w.GetPaintManager()->GetDefaultFont()->size;
+  EXPECT_EQ(faces(), std::set<std::string>{std::string(kLatinFace)});
   w.ApplyLanguage(1);
   EXPECT_EQ(resources.GetLanguageName(), "Simplified Chinese");
+  // Leaving English replaces every font: same ids and sizes, the Chinese face.
+  EXPECT_EQ(faces(), std::set<std::string>{std::string(kCjkFace)});
+  EXPECT_EQ(w.GetPaintManager()->GetFonts().size(), fontCount);
+  EXPECT_EQ(w.GetPaintManager()->GetDefaultFont()->size, defaultSize);
   EXPECT_NE(test::ReadTextFile(home.File("config/settings.json")).find("2052"), std::string::npos);
   std::remove(home.File("config/settings.json").c_str());
   w.ApplyLanguage(1); // the same language again: nothing happens, nothing is written
