@@ -20,8 +20,10 @@ std::vector<std::uint8_t> FromHex(const std::string& hex) {
 }
 
 Json::Value LoadCases() {
-  const std::string text =
-      quorvex::test::ReadTextFile(quorvex::test::SharedDir() + "/hid-descriptors/cases.json");
+  const std::string path =
+      quorvex::test::SourceDir() + "/tests/link/data/hid-descriptor-cases.json";
+  const std::string text = quorvex::test::ReadTextFile(path);
+  EXPECT_FALSE(text.empty()) << "cannot read " << path;
   Json::Value root;
   std::istringstream in(text);
   std::string errors;
