@@ -141,9 +141,8 @@ TEST(HidReportDescriptor, RefusesMalformedDescriptors) {
 
 namespace {
 
-// One Input array item of Report Size `bits` and Report Count 32768 whose usage list has
-// 1024 entries: about 2 KB that would make every capability's usage list 32768 fields
-// long if the array's fields were counted once per usage.
+// About 2 KB: one Input array item of 32768 fields of `bits` bits each, with 1024 usages,
+// so 1024 capabilities that share those fields.
 std::vector<std::uint8_t> HugeArray(std::uint8_t bits) {
   std::vector<std::uint8_t> d = {0x05, 0x07, 0x09, 0x06, 0xA1, 0x01, 0x15, 0x00,
                                  0x26, 0xFF, 0x03, 0x75, bits, 0x96, 0x00, 0x80};
