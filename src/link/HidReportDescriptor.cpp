@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace quorvex::link {
@@ -70,6 +71,31 @@ std::int32_t Signed(const std::uint8_t* p, unsigned size) {
   }
 }
 
+// What the users of a collection allocate for usage lists: one list of
+// MaxUsageListLength entries per button capability.
+std::uint64_t UsageListEntries(const HidTopLevelCollection& collection) {
+  std::uint64_t total = 0;
+  for (int t = 0; t < kHidReportTypeCount; ++t) {
+    const auto type = static_cast<HidReportType>(t);
+    std::vector<std::uint16_t> pages;
+    for (const HidCapability& cap : collection.capabilities) {
+      if (cap.type == type && cap.isButton) {
+        pages.push_back(cap.usagePage);
+      }
+    }
+    std::sort(pages.begin(), pages.end());
+    for (std::size_t i = 0; i < pages.size();) {
+      std::size_t next = i + 1;
+      while (next < pages.size() && pages[next] == pages[i]) {
+        ++next;
+      }
+      total += static_cast<std::uint64_t>(next - i) * collection.MaxUsageListLength(type, pages[i]);
+      i = next;
+    }
+  }
+  return total;
+}
+
 class Parser {
 public:
   bool Run(const std::uint8_t* data, std::size_t size, HidReportDescriptor& out);
@@ -92,6 +118,8 @@ private:
   std::size_t depth_ = 0;
   bool sawZeroIdData_ = false;
   std::size_t capCount_ = 0;
+  std::size_t valueUsages_ = 0;
+  std::uint32_t mainItems_ = 0;
   HidReportDescriptor result_;
   std::vector<std::unique_ptr<ReportBits>> bits_;
   std::array<int, 256> idOwner_{};
@@ -259,6 +287,13 @@ bool Parser::Run(const std::uint8_t* data, std::size_t size, HidReportDescriptor
       collection.reportLength[t] = any ? static_cast<std::uint16_t>((longest + 7) / 8 + 1) : 0;
     }
   }
+  std::uint64_t usageListEntries = 0;
+  for (const auto& collection : result_.collections) {
+    usageListEntries += UsageListEntries(collection);
+  }
+  if (usageListEntries > kHidMaxUsageListEntries) {
+    return Fail("button usage lists too long");
+  }
   out = std::move(result_);
   return true;
 }
@@ -358,6 +393,7 @@ bool Parser::DataItem(HidReportType type, std::uint32_t flags) {
   base.physicalMin = global_.physicalMin;
   base.physicalMax = global_.physicalMax;
   base.bitOffset = static_cast<std::uint32_t>(offset);
+  base.mainItem = mainItems_++;
 
   std::vector<LocalUsage> usages = local_.usages;
   if (usages.empty()) {
@@ -406,6 +442,14 @@ bool Parser::DataItem(HidReportType type, std::uint32_t flags) {
   if (capCount_ > kHidMaxCapabilities) {
     return Fail("too many capabilities");
   }
+  if (!base.isButton) {
+    for (const HidCapability& cap : made) {
+      valueUsages_ += static_cast<std::size_t>(cap.usageMax - cap.usageMin) + 1;
+    }
+    if (valueUsages_ > kHidMaxValueUsages) {
+      return Fail("too many value usages");
+    }
+  }
   collection.capabilities.insert(collection.capabilities.end(), made.begin(), made.end());
   return true;
 }
@@ -448,13 +492,25 @@ bool HidTopLevelCollection::HasReportId(std::uint8_t id) const {
 
 std::uint32_t HidTopLevelCollection::MaxUsageListLength(HidReportType type,
                                                         std::uint16_t page) const {
-  std::uint32_t total = 0;
+  // Per report ID, since one report is all a usage list is ever filled from.
+  std::array<std::uint32_t, 256> perReport{};
+  bool counted = false;
+  std::uint32_t countedArray = 0;
   for (const HidCapability& cap : capabilities) {
-    if (cap.type == type && cap.isButton && cap.usagePage == page) {
-      total += cap.count;
+    if (cap.type != type || !cap.isButton || cap.usagePage != page) {
+      continue;
     }
+    if (cap.isArray) {
+      // Each field of an array names one usage, whichever capability it falls in.
+      if (counted && countedArray == cap.mainItem) {
+        continue;
+      }
+      counted = true;
+      countedArray = cap.mainItem;
+    }
+    perReport[cap.reportId] += cap.count;
   }
-  return total;
+  return *std::max_element(perReport.begin(), perReport.end());
 }
 
 bool ParseReportDescriptor(const std::uint8_t* data, std::size_t size, HidReportDescriptor& out,
@@ -501,10 +557,24 @@ HidStatus GetButtonUsages(const HidTopLevelCollection& collection, HidReportType
   const std::uint8_t id = report[0];
   const std::uint8_t* fields = report + 1;
   const std::size_t fieldBytes = length - 1;
+  const std::vector<HidCapability>& caps = collection.capabilities;
   bool found = false;
   bool idMismatch = false;
-  for (const HidCapability& cap : collection.capabilities) {
-    if (cap.type != type || !cap.isButton || cap.usagePage != usagePage) {
+  for (std::size_t next = 0; next < caps.size();) {
+    // One main item at a time: an array's capabilities all describe the same fields, so
+    // each field is read once and looked up among them.
+    const std::size_t first = next;
+    const HidCapability& cap = caps[first];
+    next = first + 1;
+    while (cap.isArray && next < caps.size() && caps[next].isArray &&
+           caps[next].mainItem == cap.mainItem) {
+      ++next;
+    }
+    const auto begin = caps.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = caps.begin() + static_cast<std::ptrdiff_t>(next);
+    if (cap.type != type || !cap.isButton ||
+        std::none_of(begin, end,
+                     [usagePage](const HidCapability& c) { return c.usagePage == usagePage; })) {
       continue;
     }
     if (cap.reportId != id) {
@@ -520,7 +590,7 @@ HidStatus GetButtonUsages(const HidTopLevelCollection& collection, HidReportType
       }
       std::uint32_t usage = 0;
       if (cap.isArray) {
-        // Sign-extend by the logical range, then select the entry of this capability.
+        // Sign-extend by the logical range, then select the entry of the item's list.
         std::int64_t v = raw;
         if (cap.logicalMin < 0 && cap.bitSize < 32 && (raw >> (cap.bitSize - 1)) != 0) {
           v = static_cast<std::int64_t>(raw) - (std::int64_t{1} << cap.bitSize);
@@ -528,13 +598,18 @@ HidStatus GetButtonUsages(const HidTopLevelCollection& collection, HidReportType
         if (v < cap.logicalMin || v > cap.logicalMax) {
           continue; // null state: no usage
         }
-        const std::int64_t entry =
-            v - cap.logicalMin - static_cast<std::int64_t>(cap.arrayIndexBase);
-        const std::int64_t span = static_cast<std::int64_t>(cap.usageMax - cap.usageMin) + 1;
-        if (entry < 0 || entry >= span) {
+        const std::int64_t entry = v - cap.logicalMin;
+        // The capabilities hold consecutive stretches of the list, the first from 0.
+        const auto owner = std::prev(
+            std::upper_bound(begin + 1, end, entry, [](std::int64_t e, const HidCapability& c) {
+              return e < static_cast<std::int64_t>(c.arrayIndexBase);
+            }));
+        const std::int64_t within = entry - static_cast<std::int64_t>(owner->arrayIndexBase);
+        const std::int64_t span = static_cast<std::int64_t>(owner->usageMax - owner->usageMin) + 1;
+        if (within >= span || owner->usagePage != usagePage) {
           continue;
         }
-        usage = cap.usageMin + static_cast<std::uint32_t>(entry);
+        usage = owner->usageMin + static_cast<std::uint32_t>(within);
       } else {
         if (raw == 0) {
           continue;

@@ -18,11 +18,18 @@ namespace quorvex::link {
 enum class HidReportType : std::uint8_t { Input = 0, Output = 1, Feature = 2 };
 inline constexpr int kHidReportTypeCount = 3;
 
-// Upper bounds that keep a hostile descriptor from costing memory or time.
+// Upper bounds that keep a hostile descriptor from costing memory or time. A descriptor
+// beyond any of them is refused.
 inline constexpr std::size_t kHidMaxDescriptorBytes = 4096;
 inline constexpr std::uint32_t kHidMaxReportBytes = 4096; // without the report-ID byte
 inline constexpr std::uint32_t kHidMaxReportSizeBits = 256;
 inline constexpr std::size_t kHidMaxCapabilities = 1024;
+// Users of the parse hold one data item per usage of a value capability, and one usage
+// list of MaxUsageListLength entries per button capability; these bound both totals,
+// over the whole descriptor. Each is far above what real devices declare (the largest
+// recorded ones need a few hundred), yet small enough to allocate without thought.
+inline constexpr std::size_t kHidMaxValueUsages = 8192;
+inline constexpr std::size_t kHidMaxUsageListEntries = 65536;
 
 // One capability: one usage (or one usage range) of one main item.
 struct HidCapability {
@@ -47,6 +54,9 @@ struct HidCapability {
   // For array items: the usage this capability's first usage has in the item's whole
   // usage list (an array value v selects list entry v - logicalMin).
   std::uint32_t arrayIndexBase = 0;
+  // Numbers the main items of the descriptor. The capabilities of one array item share
+  // its number, and with it the same fields: those are counted and read once.
+  std::uint32_t mainItem = 0;
 };
 
 struct HidTopLevelCollection {
@@ -64,7 +74,8 @@ struct HidTopLevelCollection {
   std::size_t ButtonCapCount(HidReportType type) const;
   std::size_t ValueCapCount(HidReportType type) const;
   bool HasReportId(std::uint8_t id) const;
-  // HidP_MaxUsageListLength: the most usages of that page a report of that type can hold.
+  // HidP_MaxUsageListLength: the most usages of that page one report of that type can
+  // hold, so never more than that report's fields.
   std::uint32_t MaxUsageListLength(HidReportType type, std::uint16_t page) const;
 };
 

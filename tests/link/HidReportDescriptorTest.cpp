@@ -20,8 +20,10 @@ std::vector<std::uint8_t> FromHex(const std::string& hex) {
 }
 
 Json::Value LoadCases() {
-  const std::string text =
-      quorvex::test::ReadTextFile(quorvex::test::SharedDir() + "/hid-descriptors/cases.json");
+  const std::string path =
+      quorvex::test::SourceDir() + "/tests/link/data/hid-descriptor-cases.json";
+  const std::string text = quorvex::test::ReadTextFile(path);
+  EXPECT_FALSE(text.empty()) << "cannot read " << path;
   Json::Value root;
   std::istringstream in(text);
   std::string errors;
@@ -135,6 +137,113 @@ TEST(HidReportDescriptor, RefusesMalformedDescriptors) {
   // The largest legal sizes still parse.
   EXPECT_TRUE(Parses(InCollection({0x76, 0x00, 0x01, 0x95, 0x01, 0x81, 0x03})));
   EXPECT_TRUE(Parses(InCollection({0x85, 0xFF, 0x75, 0x08, 0x96, 0xFF, 0x0F, 0x81, 0x02})));
+}
+
+namespace {
+
+// About 2 KB: one Input array item of 32768 fields of `bits` bits each, with 1024 usages,
+// so 1024 capabilities that share those fields.
+std::vector<std::uint8_t> HugeArray(std::uint8_t bits) {
+  std::vector<std::uint8_t> d = {0x05, 0x07, 0x09, 0x06, 0xA1, 0x01, 0x15, 0x00,
+                                 0x26, 0xFF, 0x03, 0x75, bits, 0x96, 0x00, 0x80};
+  for (int u = 0; u < 1024; ++u) {
+    d.insert(d.end(), {0x09, static_cast<std::uint8_t>(u)});
+  }
+  d.insert(d.end(), {0x81, 0x00, 0xC0});
+  return d;
+}
+
+// `reports` input reports of 2048 16-bit values, each named by the usage range 0..0xFFFF.
+std::vector<std::uint8_t> WideValueRanges(int reports) {
+  std::vector<std::uint8_t> d = {0x05, 0x01, 0x09, 0x00, 0xA1, 0x01, 0x75, 0x10, 0x96, 0x00, 0x08};
+  for (int id = 1; id <= reports; ++id) {
+    d.insert(d.end(),
+             {0x85, static_cast<std::uint8_t>(id), 0x19, 0x00, 0x2A, 0xFF, 0xFF, 0x81, 0x02});
+  }
+  d.push_back(0xC0);
+  return d;
+}
+
+} // namespace
+
+// What the parse implies for its users (a usage list per button capability, a data item
+// per value usage) stays small whatever the descriptor declares.
+TEST(HidReportDescriptor, RefusesDescriptorsThatWouldCostTooMuch) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"1024-usage array of 32768 bytes", HugeArray(8)},
+      {"1024-usage array of 32768 16-bit fields", HugeArray(16)},
+      {"1024-usage array of 32768 one-bit fields", HugeArray(1)},
+      {"64 reports of 2048 values named 0..0xFFFF", WideValueRanges(64)},
+      {"five reports of 2048 values named 0..0xFFFF", WideValueRanges(5)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_LE(c.bytes.size(), kHidMaxDescriptorBytes) << c.name;
+    std::string error;
+    HidReportDescriptor parsed;
+    EXPECT_FALSE(ParseReportDescriptor(c.bytes.data(), c.bytes.size(), parsed, &error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_TRUE(parsed.collections.empty()) << c.name;
+  }
+
+  // Up to the limits they parse, with every report within its 4096 bytes.
+  HidReportDescriptor parsed;
+  const auto wide = WideValueRanges(4);
+  ASSERT_TRUE(ParseReportDescriptor(wide.data(), wide.size(), parsed));
+  const HidTopLevelCollection& c = parsed.collections.at(0);
+  EXPECT_EQ(c.InputReportLength(), kHidMaxReportBytes + 1);
+  std::size_t valueUsages = 0;
+  for (const HidCapability& cap : c.capabilities) {
+    valueUsages += static_cast<std::size_t>(cap.usageMax - cap.usageMin) + 1;
+  }
+  EXPECT_EQ(valueUsages, kHidMaxValueUsages);
+}
+
+// An array's usage list may be split into several capabilities (as Windows counts
+// them), but its fields are there once: each names at most one usage.
+TEST(HidReportDescriptor, ArrayFieldsCountOnceAcrossTheirCapabilities) {
+  // Report 1: three 8-bit array fields whose values 1..6 select keyboard usage 0x10, keys
+  // 0x20..0x22, consumer usage 0xE9 and keyboard usage 0x30; then eight buttons.
+  // Report 2: eight more buttons.
+  const std::vector<std::uint8_t> d = {
+      0x05, 0x07, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x01, 0x15, 0x01, 0x25, 0x06, // report 1, the array
+      0x75, 0x08, 0x95, 0x03, 0x09, 0x10, 0x19, 0x20, 0x29, 0x22, 0x0B, 0xE9, //
+      0x00, 0x0C, 0x00, 0x09, 0x30, 0x81, 0x00,                               //
+      0x05, 0x09, 0x19, 0x01, 0x29, 0x08, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, // its buttons, then
+      0x81, 0x02, 0x85, 0x02, 0x19, 0x01, 0x29, 0x08, 0x81, 0x02, 0xC0};      // report 2
+  HidReportDescriptor parsed;
+  ASSERT_TRUE(ParseReportDescriptor(d.data(), d.size(), parsed));
+  const HidTopLevelCollection& c = parsed.collections.at(0);
+  EXPECT_EQ(c.ButtonCapCount(HidReportType::Input), 6u);
+  EXPECT_EQ(c.MaxUsageListLength(HidReportType::Input, 0x07), 3u);
+  EXPECT_EQ(c.MaxUsageListLength(HidReportType::Input, 0x0C), 3u);
+  // One report is filled at a time, so the two reports' buttons do not add up.
+  EXPECT_EQ(c.MaxUsageListLength(HidReportType::Input, 0x09), 8u);
+
+  struct Case {
+    std::uint8_t fields[3];
+    std::uint16_t page;
+    std::vector<std::uint16_t> usages;
+  };
+  const Case cases[] = {
+      {{1, 4, 6}, 0x07, {0x10, 0x22, 0x30}},
+      {{6, 2, 0}, 0x07, {0x30, 0x20}}, // 0: no key
+      {{5, 5, 7}, 0x0C, {0xE9, 0xE9}}, // 7: beyond the logical range
+      {{1, 2, 3}, 0x0C, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "fields " << int{k.fields[0]} << ' ' << int{k.fields[1]}
+                                      << ' ' << int{k.fields[2]} << ", page " << k.page);
+    const std::uint8_t report[] = {1, k.fields[0], k.fields[1], k.fields[2], 0};
+    std::vector<std::uint16_t> usages;
+    const std::uint32_t room = c.MaxUsageListLength(HidReportType::Input, k.page);
+    EXPECT_EQ(GetButtonUsages(c, HidReportType::Input, k.page, report, sizeof report, usages, room),
+              HidStatus::Success);
+    EXPECT_EQ(usages, k.usages);
+  }
 }
 
 class HidExtraction : public ::testing::Test {

@@ -35,14 +35,6 @@ std::string DataDir() {
   return SourceDir() + "/data";
 }
 
-std::string SharedDir() {
-  const char* env = std::getenv("QUORVEX_SHARED_DIR");
-  if (env != nullptr && *env != '\0') {
-    return env;
-  }
-  return SourceDir() + "/../shared";
-}
-
 std::string ReadTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

@@ -26,8 +26,6 @@ private:
 std::string SourceDir();
 // The source tree's data/ folder.
 std::string DataDir();
-// ../shared beside the source tree (QUORVEX_SHARED_DIR when set).
-std::string SharedDir();
 
 std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, std::string_view text);
