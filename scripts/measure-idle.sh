@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process figures of quorvex-demo on a virtual display: CPU use over an idle
-# minute with the window shown and with it hidden in the tray, and the peak resident
-# memory. Uses only /proc and the demo's own control requests.
+# Whole-process figures on a virtual display: CPU use of quorvex-demo (four emulated
+# devices) over an idle minute with the window shown and with it hidden in the tray,
+# its peak resident memory, and the CPU use of quorvex with no device at all. Uses only
+# /proc and the demo's own control requests.
 #
 #   scripts/measure-idle.sh [SECONDS] [PATH/TO/quorvex-demo]
 set -euo pipefail
@@ -36,3 +37,15 @@ echo "idle, window hidden: $(measure)"
 echo "peak resident memory: $(awk '/VmHWM/ { print $2 " kB" }' "/proc/$pid/status")"
 kill -TERM "$pid"
 wait "$pid"
+
+# The application itself with no device: nothing to show, nothing to poll.
+app="$(dirname "$demo")/quorvex"
+if [ -x "$app" ]; then
+  QUORVEX_HID_BACKEND=virtual "$app" >/dev/null 2>&1 &
+  pid=$!
+  sleep 3
+  echo "quorvex, no device:  $(measure)"
+  echo "quorvex peak resident memory: $(awk '/VmHWM/ { print $2 " kB" }' "/proc/$pid/status")"
+  kill -TERM "$pid"
+  wait "$pid"
+fi

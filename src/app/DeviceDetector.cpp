@@ -96,7 +96,10 @@ void CDeviceDetector::Run() {
     if (stop_.load())
       break;
     pollfd fds[2] = {{cancelFd_, POLLIN, 0}, {monitor ? monitor->PollFd() : -1, POLLIN, 0}};
-    int timeoutMs = kPassIntervalMs;
+    // With hot-plug events to wake it, the worker sleeps until one comes; the 100 ms
+    // safety net runs only while a probe wants another try (a node whose permissions
+    // are still on their way, a listing that failed). Without a monitor it polls.
+    int timeoutMs = monitor == nullptr || retryProbe_ ? kPassIntervalMs : -1;
     // After a hot-plug event, let the burst of one device's nodes settle (no further
     // event for kSettleMs) so all its collections are probed in the same pass.
     while (::poll(fds, 2, timeoutMs) > 0 && !stop_.load() && (fds[1].revents & POLLIN)) {
@@ -110,10 +113,10 @@ void CDeviceDetector::Run() {
 }
 
 // One pass: probe new interfaces while a slot is free, then check the taken slots.
-// The 100 ms passes between hot-plug events are a safety net for a missed event: they
-// list the interfaces again only when the set of nodes changed or a probe asked for
-// another try, so an idle application does not walk the device tree ten times a
-// second.
+// Passes come with hot-plug events, and every 100 ms only while a probe asked for
+// another try (or when there is no monitor); such a pass lists the interfaces again
+// only when the set of nodes changed or the probe asked, so an idle application
+// neither wakes nor walks the device tree.
 void CDeviceDetector::Pass(bool& firstPass, bool hotPlug) {
   const std::string signature = platform::hid::CurrentHidBackend().NodeListSignature();
   const bool look =

@@ -454,6 +454,9 @@ void CMainWnd::OnDeviceRemoved(std::size_t slot) {
   }
 }
 
+// wParam of 0x0D03 (3331) is always the page's catalogue index, the one the page got
+// with SetCatalogIndex when it was created: the selector item's timers, the link watch,
+// the transport switch and this handler all use it, never a slot or item position.
 void CMainWnd::OnItemOnline(ui::WParam index, ui::LParam online) {
   panels::CDeviceOptionUI* item = nullptr;
   for (panels::CDeviceOptionUI* candidate : items_) {

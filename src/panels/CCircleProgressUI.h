@@ -15,7 +15,9 @@ public:
 
   // 90: the pie starts at the bottom (angles clockwise from the positive x axis).
   static constexpr int GetStartAngle() { return 90; }
-  // Whole degrees, 0 to 360: the value's share of the range. An empty range gives 0.
+  // Whole degrees, 0 to 360: (value - min) / (max - min) of a full turn, truncated
+  // toward zero. The share counts from the minimum, so a range that does not start at
+  // 0 still sweeps the whole ring; an empty or reversed range gives 0.
   int GetSweepAngle() const;
   // The ring's width in window pixels (10 skin units).
   int GetRingInset() const;
