@@ -10,6 +10,8 @@
 #include "ui/PaintManager.h"
 #include "ui/Progress.h"
 
+#include <charconv>
+
 namespace quorvex::ui {
 
 UiDriver::UiDriver(CPaintManagerUI& manager) : manager_(manager), loop_(manager.GetLoop()) {}
@@ -17,7 +19,38 @@ UiDriver::UiDriver(CPaintManagerUI& manager) : manager_(manager), loop_(manager.
 UiDriver::UiDriver(WindowImplBase& window)
     : manager_(*window.GetPaintManager()), loop_(manager_.GetLoop()) {}
 
+namespace {
+
+// The `index`-th control named `name` under `c`, in layout (depth-first) order.
+CControlUI* FindNth(CControlUI* c, std::string_view name, int& index) {
+  if (c == nullptr) {
+    return nullptr;
+  }
+  if (c->GetName() == name && index-- == 0) {
+    return c;
+  }
+  for (int i = 0; i < c->GetCount(); ++i) {
+    if (CControlUI* found = FindNth(c->GetItemAt(i), name, index)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
 CControlUI* UiDriver::Find(std::string_view name) const {
+  // "name#2": the third control of that name, for names that repeat (the controls of
+  // each selector item, for example).
+  const auto hash = name.rfind('#');
+  if (hash != std::string_view::npos && hash + 1 < name.size()) {
+    int index = 0;
+    const std::string_view digits = name.substr(hash + 1);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (ec == std::errc() && end == digits.data() + digits.size() && index >= 0) {
+      return FindNth(manager_.GetRoot(), name.substr(0, hash), index);
+    }
+  }
   return manager_.FindControl(name);
 }
 

@@ -66,6 +66,8 @@ public:
   void Pump();
 
   // --- state ---
+  // Every action and query takes "name", or "name#N" for the N-th (from 0) control of
+  // that name in layout order, where a name repeats.
   CControlUI* Find(std::string_view name) const;
   bool Exists(std::string_view name) const { return Find(name) != nullptr; }
   std::string Text(std::string_view name) const;

@@ -277,6 +277,10 @@ TEST_F(ControlsTest, FindSubControlAndDuplicateNames) {
   twin->SetText("twin");
   list->Add(std::move(twin));
   EXPECT_EQ(driver->Text("row0"), "r0");
+  // The driver reaches each of them: "name#N" is the N-th of that name in layout order.
+  EXPECT_EQ(driver->Text("row0#0"), "r0");
+  EXPECT_EQ(driver->Text("row0#1"), "twin");
+  EXPECT_EQ(driver->Find("row0#2"), nullptr);
   list->RemoveAt(0);
   EXPECT_EQ(driver->Text("row0"), "twin");
   pm->FindControl("row0")->SetName("renamed");

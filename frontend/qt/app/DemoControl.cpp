@@ -495,6 +495,7 @@ std::string DemoControl::LoopGap(const std::string& what) {
 
 std::string DemoControl::State() const {
   std::string items;
+  std::string selector;
   std::string selected = "none";
   std::string busy;
   for (const panels::CDeviceOptionUI* item : window_->Items()) {
@@ -504,6 +505,7 @@ std::string DemoControl::State() const {
     }
     const auto family = app::FamilyOfKind(page->GetCatalogEntry().kind);
     const std::string name = family ? FamilyName(*family) : "unknown";
+    selector += (selector.empty() ? "" : ",") + name;
     if (page->IsDeviceBusy()) {
       busy += (busy.empty() ? "" : ",") + name;
     }
@@ -529,6 +531,7 @@ std::string DemoControl::State() const {
          " light=" + std::to_string(window_->GetLightControl()) +
          " items=" + (items.empty() ? "none" : items) + " selected=" + selected + " page=" + page +
          " busy=" + (busy.empty() ? "none" : busy) +
+         " selector=" + (selector.empty() ? "none" : selector) +
          " modal=" + (windows.empty() ? "none" : windows);
 }
 
