@@ -263,7 +263,13 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
   const std::string& name = msg.sender->GetName();
   ui::IDesktopServices* desktop = ui::GetDesktopServices();
   if (EqualsNoCase(name, "closebtn")) {
-    HideToTray();
+    // Without a notification area a hidden window could not be brought back: it is
+    // minimised instead, and the title bar's menu button offers the tray menu.
+    if (!trayShown_ && desktop != nullptr) {
+      desktop->MinimizeWindow(GetHWND());
+    } else {
+      HideToTray();
+    }
   } else if (EqualsNoCase(name, "nodevice_ok_btn")) {
     ShowWindow(false);
   } else if (EqualsNoCase(name, "control_light_status")) {

@@ -400,6 +400,18 @@ TEST_F(MainWndTest, CloseButtonHidesToTrayAndTrayClickBringsItBack) {
   EXPECT_FALSE(desktop.restored.empty());
 }
 
+TEST_F(MainWndTest, WithoutANotificationAreaTheCloseButtonMinimises) {
+  desktop.hasTray = false;
+  CMainWnd& w = Open(false);
+  w.ShowWindow(true);
+  desktop.calls.clear();
+  ui::UiDriver ui(w);
+  ASSERT_TRUE(ui.Click("closebtn")) << ui.LastError();
+  loop.ProcessPending();
+  EXPECT_TRUE(w.IsWindowVisible()); // not hidden into nothing
+  EXPECT_EQ(desktop.calls, std::vector<std::string>{"minimize"});
+}
+
 TEST_F(MainWndTest, TrayMenuExitEndsTheApplication) {
   CMainWnd& w = Open(false);
   w.SendMessage(kMsgTrayIcon, 0, ui::kTrayRightButtonUp);
