@@ -353,6 +353,9 @@ ui::LResult CMainWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, 
         page->DeliverDeviceJobs();
       }
     }
+    UpdateDeviceWorkBar();
+  } else if (msg == devices::kMsgDeviceBusy) {
+    UpdateDeviceWorkBar();
   } else if (msg == kMsgSettingProgress) {
     if (ui::CControlUI* progress = FindControl("setting_progress")) {
       progress->SetVisible(true);

@@ -163,6 +163,7 @@ private:
   void RunLinkChecks();
   // Every font of the window in `face`, sizes and styles kept.
   void ReplaceFonts(std::string_view face);
+  void UpdateDeviceWorkBar();
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

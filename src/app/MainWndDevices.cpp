@@ -11,6 +11,7 @@
 #include "platform/DebugOutput.h"
 #include "ui/DialogBuilder.h"
 #include "ui/MessageLoop.h"
+#include "ui/Progress.h"
 #include "ui/TabLayout.h"
 
 #include <mutex>
@@ -524,6 +525,7 @@ void CMainWnd::ShowItem(panels::CDeviceOptionUI* item, bool show, bool select) {
       item->SetItemSelected(true);
     }
   }
+  UpdateDeviceWorkBar();
   const int shown = ShownCount();
   if (ui::CControlUI* none = FindControl("No_device_Link")) {
     none->SetVisible(shown == 0);
@@ -549,6 +551,23 @@ void CMainWnd::ShowItem(panels::CDeviceOptionUI* item, bool show, bool select) {
     if (synced < 2) {
       other->SetSyncChecked(false);
     }
+  }
+}
+
+// The thin bar under the title shows, while the page in front still waits for its
+// device, how many of the commands it started have come back.
+void CMainWnd::UpdateDeviceWorkBar() {
+  auto* bar = FindControlAs<ui::CProgressUI>("setting_progress");
+  if (bar == nullptr) {
+    return;
+  }
+  const devices::CQuorvexUSBDevice* page = CurrentPage();
+  const bool busy = page != nullptr && page->IsDeviceBusy();
+  if (busy) {
+    bar->SetValue(page->DeviceWorkProgress());
+  }
+  if (bar->IsVisible() != busy) {
+    bar->SetVisible(busy);
   }
 }
 

@@ -85,11 +85,36 @@ bool CQuorvexUSBDevice::PostDeviceJob(DeviceJob job) {
   if (!job.done) {
     job.done = [](int) {}; // the page stays busy until the UI thread has heard of it
   }
-  return deviceWorker_.Post(std::move(job));
+  std::function<void(int)> done = std::move(job.done);
+  job.done = [this, done = std::move(done)](int result) {
+    ++jobsDelivered_;
+    done(result);
+  };
+  if (!deviceWorker_.IsBusy()) {
+    jobsPosted_ = 0;
+    jobsDelivered_ = 0;
+  }
+  if (!deviceWorker_.Post(std::move(job))) {
+    return false;
+  }
+  ++jobsPosted_;
+  if (mainWindow_ != ui::kNoWindow && GetManager() != nullptr) {
+    GetManager()->GetLoop().PostMessage(mainWindow_, kMsgDeviceBusy,
+                                        static_cast<ui::WParam>(catalogIndex_), 1);
+  }
+  return true;
 }
 
 void CQuorvexUSBDevice::DeliverDeviceJobs() {
   deviceWorker_.DeliverFinished();
+}
+
+int CQuorvexUSBDevice::DeviceWorkProgress() const {
+  if (jobsPosted_ <= 0) {
+    return 0;
+  }
+  // The job in hand counts half done, so a single slow command shows as under way.
+  return std::clamp(100 * (2 * jobsDelivered_ + 1) / (2 * jobsPosted_), 0, 100);
 }
 
 void CQuorvexUSBDevice::WakeForJobs() {

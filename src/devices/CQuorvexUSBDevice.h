@@ -80,6 +80,9 @@ enum DeviceJobKey : int {
   kJobLinkQuery = 4,
   kJobStatusPoll = 5,
 };
+// Window message a page posts to the main window when it starts device work; wParam
+// is the page's catalogue index. The main window shows the current page's progress.
+inline constexpr std::uint32_t kMsgDeviceBusy = 0x0D11;
 // How long closing a channel waits for each of the page's workers.
 inline constexpr std::chrono::milliseconds kWorkerStopBound{1000};
 
@@ -161,6 +164,9 @@ public:
   }
   // True from a job's post until its follow-up has run.
   bool IsDeviceBusy() const { return deviceWorker_.IsBusy(); }
+  // While busy: the share of the jobs posted since the page was last idle whose
+  // follow-up has run, 0 to 100, the job in hand counted half.
+  int DeviceWorkProgress() const;
   const DeviceInfo& GetDeviceInfo() const { return deviceInfo_; }
 
   // --- the device's second collection (its input reports) ---
@@ -335,6 +341,9 @@ private:
   // Declared after the channel, so they stop before it goes.
   CDeviceWorker deviceWorker_;
   CDeviceWorker streamWorker_;
+  // Jobs posted and delivered since the page was last idle (UI thread).
+  int jobsPosted_ = 0;
+  int jobsDelivered_ = 0;
   // Where WakeForJobs posts, fixed on the UI thread at each post.
   std::mutex wakeLock_;
   ui::CMessageLoop* wakeLoop_ = nullptr;

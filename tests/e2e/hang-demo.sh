@@ -65,8 +65,12 @@ for fault in "noanswer" "delay 900"; do
     echo "[$fault] during the command: $s"
     if [[ $s == *light=0*busy=*keyboard* ]]; then
       handled_while_busy=1
+      # The page shows that it is still waiting for its device.
+      bar=$("$demo" state setting_progress)
+      [[ $bar == *visible=1* || $(state) == *busy=none* ]] || fail "[$fault] no busy bar: $bar"
     fi
     await_state "*busy=none*" >/dev/null || fail "[$fault] the command never ended"
+    [[ $("$demo" state setting_progress) == *visible=0* ]] || fail "[$fault] the busy bar stayed"
     post_lights 1
     await_state "*light=1*busy=none*" >/dev/null || fail "[$fault] the lights did not come back"
     [ $handled_while_busy -eq 1 ] && break
