@@ -82,7 +82,7 @@ inline constexpr ui::UiSize kMainWindowSize{1000, 640};
 ui::UiRect PlaceOnWorkArea(ui::UiSize size, const ui::UiRect& work);
 
 // Where a window goes on a screen that calls for another DPI: its size scaled from
-// `oldDpi` to `newDpi`, its top-left corner kept unless that would leave part of it
+// `oldDpi` to `newDpi`, its top-left corner kept unless that would leave some of it
 // outside `work` (the new screen's work area).
 ui::UiRect RectForDpi(const ui::UiRect& window, int oldDpi, int newDpi, const ui::UiRect& work);
 
