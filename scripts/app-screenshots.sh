@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
-# Renders the main window of quorvex-demo on a virtual display into docs/screenshots/:
-# with no device, with the keyboard alone, and with all four emulated devices, at DPI
-# 96 (a 1366 x 768 screen) and 144 (1920 x 1080).
+# Renders the main window of quorvex-demo on a virtual display into docs/screenshots/,
+# at DPI 96 (a 1366 x 768 screen, window 1000 x 640) and 144 (1920 x 1080, window
+# 1500 x 960):
+#   main_window_four_devices_<dpi>   the four emulated devices, as the demo starts
+#   main_window_<family>_<dpi>       each family's page in front (keyboard, mouse,
+#                                    mousepad, headset), stepped to with the selector
+#   main_window_one_device_<dpi>     the keyboard alone
+#   main_window_no_device_<dpi>      every device unplugged
+# and the bare main window skin (main_window_skin_96) through the skin preview.
 #
-#   scripts/app-screenshots.sh [PATH/TO/quorvex-demo]
+#   scripts/app-screenshots.sh [PATH/TO/quorvex-demo [PATH/TO/quorvex-skin-preview]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=$(realpath "${1:-build/release/frontend/qt/app/quorvex-demo}")
+preview=$(realpath "${2:-build/release/frontend/qt/preview/quorvex-skin-preview}")
 out=$(pwd)/docs/screenshots
 
-if [ "${2:-}" != "--inside" ]; then
+if [ "${3:-}" != "--inside" ]; then
   for screen in 1366x768 1920x1080; do
-    bash scripts/private-session.sh "$screen" bash "$0" "$demo" --inside "$screen"
+    bash scripts/private-session.sh "$screen" bash "$0" "$demo" "$preview" --inside "$screen"
   done
+  QT_QPA_PLATFORM=offscreen "$preview" --skin-dir data/skin --dpi 96 --lang lan_en.xml \
+    --out "$out/main_window_skin_96.png" XML/MainWnd.xml
   exit 0
 fi
 
-screen=$3
+screen=$4
 sw=${screen%x*}
 sh=${screen#*x}
-if [ "$sw" -gt 1500 ]; then dpi=144; else dpi=96; fi
-w=$((800 * dpi / 96))
-h=$((572 * dpi / 96))
+if [ "$sw" -gt 1500 ] && [ "$sh" -gt 960 ]; then dpi=144; else dpi=96; fi
+w=$((1000 * dpi / 96))
+h=$((640 * dpi / 96))
 crop="${w}x${h}+$(((sw - w) / 2))+$(((sh - h) / 2))"
 
 # The pointer starts in the middle of the screen, over the window; park it in a corner
@@ -44,9 +53,13 @@ if d:
 PY
 }
 
+page() {
+  "$demo" state | sed -n 's/.* page=\([^ ]*\).*/\1/p'
+}
+
 "$demo" >/dev/null 2>&1 &
 pid=$!
-until "$demo" state 2>/dev/null | grep -q "items=.*headset"; do sleep 0.2; done
+until "$demo" state 2>/dev/null | grep -q "window=shown.*items=.*headset"; do sleep 0.2; done
 sleep 1
 shot() {
   park_pointer
@@ -54,9 +67,29 @@ shot() {
   import -window root -crop "$crop" +repage "$out/$1_$dpi.png"
 }
 shot main_window_four_devices
+
+# Each family's page: back to the first item, then one step at a time to the last.
+for _ in 1 2 3 4 5 6; do
+  before=$(page)
+  "$demo" click device_select_prev >/dev/null
+  sleep 0.3
+  [ "$(page)" = "$before" ] && break
+done
+shown=""
+while :; do
+  current=$(page)
+  case " $shown " in *" $current "*) break ;; esac
+  shown="$shown $current"
+  sleep 0.5
+  shot "main_window_$current"
+  "$demo" click device_select_next >/dev/null
+  sleep 0.3
+done
+echo "$screen: pages shown:$shown"
+
 for d in headset receiver-keyboard mouse receiver-mouse mousepad; do "$demo" unplug "$d" >/dev/null; done
 sleep 1
-shot main_window_keyboard
+shot main_window_one_device
 "$demo" unplug keyboard >/dev/null
 sleep 1
 shot main_window_no_device

@@ -26,9 +26,10 @@ public:
   std::function<void(ui::TNotifyUI&)> onNotify;
   std::function<void()> onClosed;
 
-  // The size a part without a fixed size is shown at: the main window's page area.
-  static constexpr int kPartWidth = 800;
-  static constexpr int kPartHeight = 572;
+  // The size a part without a fixed size is shown at: the main window's page area
+  // ("device_switch" of XML/MainWnd.xml at the window's working size).
+  static constexpr int kPartWidth = 998;
+  static constexpr int kPartHeight = 487;
 
   // What a skin file holds, from its root element.
   enum class SkinKind {

@@ -130,6 +130,25 @@ int DpiForMonitor(const ui::UiRect& monitor) {
   return monitor.Width() > 1500 && monitor.Height() > 960 ? 144 : 96;
 }
 
+ui::UiRect PlaceOnWorkArea(ui::UiSize size, const ui::UiRect& work) {
+  const int left = std::max(work.left, work.left + (work.Width() - size.cx) / 2);
+  const int top = std::max(work.top, work.top + (work.Height() - size.cy) / 2);
+  return {left, top, left + size.cx, top + size.cy};
+}
+
+ui::UiRect RectForDpi(const ui::UiRect& window, int oldDpi, int newDpi, const ui::UiRect& work) {
+  const auto scale = [&](int v) {
+    return static_cast<int>((static_cast<long long>(v) * newDpi + oldDpi / 2) / oldDpi);
+  };
+  const int cx = oldDpi > 0 ? scale(window.Width()) : window.Width();
+  const int cy = oldDpi > 0 ? scale(window.Height()) : window.Height();
+  // Pulled back from the right and bottom first, so that a window larger than the area
+  // ends with its top-left corner on it.
+  const int left = std::max(work.left, std::min(window.left, work.right - cx));
+  const int top = std::max(work.top, std::min(window.top, work.bottom - cy));
+  return {left, top, left + cx, top + cy};
+}
+
 CMainWnd::CMainWnd(MainWndOptions options)
     : options_(std::move(options)), settings_(options_.settingsPath) {
   msgSettingsRelay_ = ui::RegisterWindowMessage(kMsgNameSettingsRelay);
@@ -157,6 +176,9 @@ void CMainWnd::InitWindow() {
     trayShown_ =
         desktop->ShowTrayIcon(GetHWND(), kMsgTrayIcon, "common/icon/app.svg", kInstanceName);
   }
+  // Fitted before anything can show the window, so that it first appears at its working
+  // size and DPI rather than at the size it was created with.
+  FitDpi();
 }
 
 void CMainWnd::OnWindowInit() {
@@ -363,14 +385,7 @@ ui::LResult CMainWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, 
   } else if (msg == kMsgDpiNotice) {
     platform::DebugOutput("界面 DPI 1发生变化");
   } else if (msg == kMsgDpiChanged) {
-    const int dpi = static_cast<int>(wParam & 0xFFFF);
-    if (ui::CPaintManagerUI* pm = GetPaintManager(); pm != nullptr && pm->SetDPI(dpi)) {
-      windowDpi_ = dpi;
-      pm->ResetDPIAssets();
-      ResizeClient(pm->Scale(800), pm->Scale(572));
-      CenterWindow();
-      pm->NeedUpdate();
-    }
+    OnDpiChanged(static_cast<int>(wParam & 0xFFFF), reinterpret_cast<const ui::UiRect*>(lParam));
     platform::DebugOutput("界面 DPI 发生变化");
   } else if (msg == kMsgDisplayChange) {
     platform::DebugOutput("显示器分辨率发生变化");

@@ -75,6 +75,19 @@ MenuPlacement PlaceTrayMenu(const ui::UiRect& monitor, const ui::UiRect& workAre
 // The window DPI for a monitor of that full size: 144 above 1500 x 960, else 96.
 int DpiForMonitor(const ui::UiRect& monitor);
 
+// The main window's working size in skin units (pixels at 96 DPI); the DPI fit scales
+// it. The skins lay the window and the device pages out for this size.
+inline constexpr ui::UiSize kMainWindowSize{1000, 640};
+
+// A window of `size` centred on a work area; one larger than the area keeps its top-left
+// corner on it, so that the title bar stays within reach.
+ui::UiRect PlaceOnWorkArea(ui::UiSize size, const ui::UiRect& work);
+
+// Where a window goes on a screen that calls for another DPI: its size scaled from
+// `oldDpi` to `newDpi`, its top-left corner kept unless that would leave some of it
+// outside `work` (the new screen's work area).
+ui::UiRect RectForDpi(const ui::UiRect& window, int oldDpi, int newDpi, const ui::UiRect& work);
+
 class CMainWnd : public ui::WindowImplBase {
 public:
   explicit CMainWnd(MainWndOptions options);
@@ -146,6 +159,10 @@ private:
   void OnItemOnline(ui::WParam index, ui::LParam online);
   void OnLightRequest(ui::WParam wParam, ui::LParam lParam);
   void OnPowerBroadcast(ui::WParam event);
+  // kMsgDpiChanged: `suggested` is the platform's rectangle for the new DPI, or null.
+  void OnDpiChanged(int dpi, const ui::UiRect* suggested);
+  // The work area of the monitor the window is on.
+  ui::UiRect MonitorWorkArea() const;
   void ToggleLightControl();
   void SetLightControlText();
   void SendDeviceReport();

@@ -13,12 +13,6 @@
 #include "windows/CAboutWnd.h"
 
 namespace quorvex::app {
-namespace {
-
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 572;
-
-} // namespace
 
 void CMainWnd::PresentWindow() {
   if (ui::CControlUI* none = FindControl("No_device_Link")) {
@@ -77,6 +71,13 @@ void CMainWnd::OpenTrayMenu() {
   trayMenu_->HideItem("setwnd_menu");
 }
 
+ui::UiRect CMainWnd::MonitorWorkArea() const {
+  if (ui::IDesktopServices* desktop = ui::GetDesktopServices()) {
+    return desktop->GetMonitorWorkArea(GetHWND());
+  }
+  return GetLoop()->GetWorkArea();
+}
+
 void CMainWnd::FitDpi() {
   ui::CPaintManagerUI* pm = GetPaintManager();
   if (pm == nullptr) {
@@ -100,10 +101,40 @@ void CMainWnd::FitDpi() {
     pm->SetDPI(dpi);
     pm->ResetDPIAssets();
   }
+  const ui::UiSize size{pm->Scale(kMainWindowSize.cx), pm->Scale(kMainWindowSize.cy)};
   const ui::UiRect& r = GetWindowRect();
-  if (r.Width() != pm->Scale(kWindowWidth) || r.Height() != pm->Scale(kWindowHeight)) {
-    ResizeClient(pm->Scale(kWindowWidth), pm->Scale(kWindowHeight));
-    CenterWindow();
+  if (r.Width() != size.cx || r.Height() != size.cy) {
+    MoveWindow(PlaceOnWorkArea(size, MonitorWorkArea()));
+  }
+  pm->NeedUpdate();
+}
+
+void CMainWnd::OnDpiChanged(int dpi, const ui::UiRect* suggested) {
+  ui::CPaintManagerUI* pm = GetPaintManager();
+  if (pm == nullptr) {
+    return;
+  }
+  // The paint manager would fall back to 96 on its own while the window kept its size:
+  // a value the skin cannot be drawn at changes nothing instead.
+  if (!ui::CPaintManagerUI::IsAcceptedDPI(dpi)) {
+    platform::DebugPrintf("DPI change to %d ignored", dpi);
+    return;
+  }
+  windowDpi_ = dpi;
+  if (pm->GetDPI() != dpi) {
+    pm->SetDPI(dpi);
+    pm->ResetDPIAssets();
+  }
+  ui::IDesktopServices* desktop = ui::GetDesktopServices();
+  if (desktop != nullptr && desktop->IsMaximized(GetHWND())) {
+    pm->NeedUpdate(); // the platform keeps a maximised window filling its screen
+    return;
+  }
+  if (suggested != nullptr && !suggested->IsEmpty()) {
+    MoveWindow(*suggested);
+  } else {
+    const ui::UiSize size{pm->Scale(kMainWindowSize.cx), pm->Scale(kMainWindowSize.cy)};
+    MoveWindow(PlaceOnWorkArea(size, MonitorWorkArea()));
   }
   pm->NeedUpdate();
 }

@@ -23,8 +23,17 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <thread>
+
+namespace quorvex::ui {
+// Rectangles in failure messages as numbers, not bytes.
+void PrintTo(const UiRect& r, std::ostream* os) {
+  *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+} // namespace quorvex::ui
 
 namespace quorvex::app {
 namespace {
@@ -74,7 +83,7 @@ protected:
     LinkTest::TearDown();
   }
 
-  CMainWnd& Open(bool startDetector = true) {
+  CMainWnd& Open(bool startDetector = true, std::uint32_t style = 0) {
     MainWndOptions options;
     options.defaultDataFolder = test::DataDir() + "/DefaultData/";
     options.settingsPath = home.File("config/settings.json");
@@ -83,7 +92,7 @@ protected:
     options.startDetector = startDetector;
     window = std::make_unique<CMainWnd>(options);
     EXPECT_NE(
-        window->Create({&loop, &resources}, ui::kNoWindow, kInstanceName, 0, 0, 0, 0, 800, 572),
+        window->Create({&loop, &resources}, ui::kNoWindow, kInstanceName, style, 0, 0, 0, 800, 572),
         ui::kNoWindow);
     loop.ProcessPending(); // "windowinit"
     return *window;
@@ -447,8 +456,120 @@ TEST_F(MainWndTest, DpiFollowsTheMonitorSize) {
   clock.Advance(std::chrono::milliseconds(100)); // timer 1011
   loop.ProcessPending();
   EXPECT_EQ(w.GetWindowDpi(), 144);
-  EXPECT_EQ(w.GetWindowRect().Width(), 1200);
-  EXPECT_EQ(w.GetWindowRect().Height(), 858);
+  EXPECT_EQ(w.GetWindowRect().Width(), 1500);
+  EXPECT_EQ(w.GetWindowRect().Height(), 960);
+}
+
+// What the user sees first: the window's rectangle and DPI when it is first shown.
+class FirstShowRecorder : public ui::IUiObserver {
+public:
+  std::optional<ui::UiRect> rect;
+  int dpi = 0;
+  void OnWindowShown(ui::CWindowWnd& window, bool shown) override {
+    auto* main = dynamic_cast<CMainWnd*>(&window);
+    if (shown && main != nullptr && !rect) {
+      rect = window.GetWindowRect();
+      dpi = main->GetPaintManager()->GetDPI();
+    }
+  }
+};
+
+TEST_F(MainWndTest, FirstShowsAtItsWorkingSizeCentredOnTheWorkArea) {
+  struct Case {
+    ui::UiRect monitor;
+    ui::UiRect work;
+    int dpi;
+    ui::UiRect rect;
+  };
+  for (const Case& c : {Case{{0, 0, 1366, 768}, {0, 0, 1366, 728}, 96, {183, 44, 1183, 684}},
+                        Case{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 144, {210, 40, 1710, 1000}}}) {
+    desktop.monitor = c.monitor;
+    desktop.work = c.work;
+    FirstShowRecorder shows;
+    loop.SetObserver(&shows);
+    // Created visible, as the strictest case: shown before the loop ever runs.
+    CMainWnd& w = Open(false, ui::kStyleVisible);
+    ASSERT_TRUE(shows.rect.has_value());
+    EXPECT_EQ(*shows.rect, c.rect) << c.monitor.Width();
+    EXPECT_EQ(shows.dpi, c.dpi);
+    EXPECT_EQ(w.GetWindowDpi(), c.dpi);
+    clock.Advance(std::chrono::milliseconds(100)); // timer 1011 fits again: no jump
+    loop.ProcessPending();
+    EXPECT_EQ(w.GetWindowRect(), c.rect);
+    loop.SetObserver(nullptr);
+    window.reset();
+  }
+}
+
+TEST_F(MainWndTest, PlacementOnTheWorkAreaAndOnAScreenOfAnotherDpi) {
+  struct Place {
+    ui::UiSize size;
+    ui::UiRect work;
+    ui::UiRect rect;
+  };
+  for (const Place& c : {
+           Place{{1000, 640}, {0, 0, 1366, 728}, {183, 44, 1183, 684}},
+           Place{{1000, 640}, {1920, 0, 3286, 768}, {2103, 64, 3103, 704}}, // second screen
+           Place{{1500, 960}, {0, 24, 1504, 964}, {2, 24, 1502, 984}},      // taller than the area
+       }) {
+    EXPECT_EQ(PlaceOnWorkArea(c.size, c.work), c.rect) << c.work.left << "," << c.work.top;
+  }
+  struct Move {
+    ui::UiRect window;
+    int from, to;
+    ui::UiRect work;
+    ui::UiRect rect;
+  };
+  for (const Move& c : {
+           // Onto a larger screen to the right: pulled fully onto it.
+           Move{{1000, 100, 2000, 740}, 96, 144, {1366, 0, 3286, 1040}, {1366, 80, 2866, 1040}},
+           // Back onto a smaller one: the corner stays where it is.
+           Move{{1400, 60, 2900, 1020}, 144, 96, {1366, 0, 2732, 768}, {1400, 60, 2400, 700}},
+           // Larger than the area: the top-left corner stays on it.
+           Move{{-50, -20, 950, 620}, 96, 144, {0, 0, 1366, 728}, {0, 0, 1500, 960}},
+       }) {
+    EXPECT_EQ(RectForDpi(c.window, c.from, c.to, c.work), c.rect) << c.window.left;
+  }
+}
+
+TEST_F(MainWndTest, ADpiChangeTakesThePlatformsRectangle) {
+  const ui::UiRect small{0, 0, 1366, 768};
+  const ui::UiRect large{0, 0, 1920, 1080};
+  struct Case {
+    const char* what;
+    ui::UiRect startMonitor;
+    int dpi;
+    bool withRect;
+    bool maximized;
+    int expectDpi;
+    ui::UiRect expectRect;
+  };
+  const ui::UiRect suggested{300, 40, 1800, 1000};
+  const ui::UiRect fittedSmall{183, 44, 1183, 684};  // 1000 x 640 on 1366 x 728
+  const ui::UiRect fittedLarge{210, 40, 1710, 1000}; // 1500 x 960 on 1920 x 1040
+  for (const Case& c : {
+           Case{"suggested rectangle", small, 144, true, false, 144, suggested},
+           Case{"no rectangle: working size centred", small, 144, false, false, 144, fittedLarge},
+           Case{"value the skin cannot be drawn at", large, 150, true, false, 144, fittedLarge},
+           Case{"maximised: keeps its size", small, 144, true, true, 144, fittedSmall},
+       }) {
+    desktop.monitor = c.startMonitor;
+    desktop.work =
+        c.startMonitor == small ? ui::UiRect{0, 0, 1366, 728} : ui::UiRect{0, 0, 1920, 1040};
+    desktop.maximized = false;
+    CMainWnd& w = Open(false);
+    // The window is now on the larger screen, as the platform tells it.
+    desktop.monitor = large;
+    desktop.work = {0, 0, 1920, 1040};
+    desktop.maximized = c.maximized;
+    const ui::WParam dpis = static_cast<ui::WParam>(c.dpi) << 16 | static_cast<ui::WParam>(c.dpi);
+    w.SendMessage(kMsgDpiChanged, dpis, c.withRect ? reinterpret_cast<ui::LParam>(&suggested) : 0);
+    loop.ProcessPending(); // the resize's "windowsize" fits again
+    EXPECT_EQ(w.GetWindowDpi(), c.expectDpi) << c.what;
+    EXPECT_EQ(w.GetPaintManager()->GetDPI(), c.expectDpi) << c.what;
+    EXPECT_EQ(w.GetWindowRect(), c.expectRect) << c.what;
+    window.reset();
+  }
 }
 
 TEST_F(MainWndTest, TrayMenuOpensAwayFromTheTaskBar) {

@@ -88,12 +88,17 @@ TEST_F(PageTest, PictureButtonsStayInsideTheirPictureAtEveryDpi) {
     ASSERT_NE(page, nullptr) << skin;
     ui::CControlUI* picture = page->GetPictureContainer();
     ASSERT_NE(picture, nullptr) << skin;
+    int width96 = 0;
     for (int dpi : {96, 144}) {
       manager->SetDPI(dpi);
       manager->NeedUpdate();
       manager->UpdateLayout();
       const ui::UiRect box = picture->GetPos();
-      EXPECT_EQ(box.Width(), manager->Scale(768)) << skin << " @" << dpi;
+      if (dpi == 96) {
+        width96 = box.Width();
+        EXPECT_GT(width96, 0) << skin;
+      }
+      EXPECT_EQ(box.Width(), manager->Scale(width96)) << skin << " @" << dpi;
       for (int i = 0; i < picture->GetCount(); ++i) {
         const ui::UiRect r = picture->GetItemAt(i)->GetPos();
         EXPECT_TRUE(!r.IsEmpty() && r.left >= box.left && r.top >= box.top &&

@@ -101,6 +101,20 @@ TEST_F(SkinCheckTest, ShippedSkinsAreSoundAtEveryScaleAndLanguage) {
   }
 }
 
+// Pages and panels are checked in a preview of the main window's page area: that size
+// has to be the one the main window gives them.
+TEST_F(SkinCheckTest, PagesArePreviewedAtTheMainWindowsPageArea) {
+  resources.SetResourcePath(quorvex::test::DataDir() + "/skin");
+  ASSERT_TRUE(resources.LoadResourceIndex());
+  // In skin units: scaled, the insets round one by one and may differ by a pixel.
+  auto w = OpenPreview("XML/MainWnd.xml", 96);
+  ASSERT_TRUE(w);
+  ui::CControlUI* pages = w->GetPaintManager()->FindControl("device_switch");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->GetPos().Width(), PreviewWindow::kPartWidth);
+  EXPECT_EQ(pages->GetPos().Height(), PreviewWindow::kPartHeight);
+}
+
 TEST_F(SkinCheckTest, EveryLanguageKeyOfTheSkinsIsInEveryLanguage) {
   const std::string folder = quorvex::test::DataDir() + "/skin";
   resources.SetResourcePath(folder);

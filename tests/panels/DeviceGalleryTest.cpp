@@ -31,6 +31,10 @@
 namespace quorvex::test {
 namespace {
 
+// The page area of the main window at its working size, where the pages are shown.
+constexpr int kPageWidth = 998;
+constexpr int kPageHeight = 487;
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "device_gallery";
@@ -149,7 +153,7 @@ protected:
 };
 
 TEST_F(DeviceGalleryTest, LitKeyShowsItsLedColourAtItsBrightness) {
-  auto window = Open("XML/DeviceXml/keyboarddevice.xml", 96, 800, 572);
+  auto window = Open("XML/DeviceXml/keyboarddevice.xml", 96, kPageWidth, kPageHeight);
   ASSERT_NE(window, nullptr);
   auto* page = dynamic_cast<devices::CQuorvexUSBDevice*>(window->GetPaintManager()->GetRoot());
   ASSERT_NE(page, nullptr);
@@ -201,7 +205,7 @@ TEST_F(DeviceGalleryTest, PagesAndSelectorItemStates) {
   };
   for (int dpi : {96, 144}) {
     for (const PageCase& c : pages) {
-      auto window = Open(c.skin, dpi, 800, 572);
+      auto window = Open(c.skin, dpi, kPageWidth, kPageHeight);
       ASSERT_NE(window, nullptr) << c.skin;
       auto* page = dynamic_cast<devices::CQuorvexUSBDevice*>(window->GetPaintManager()->GetRoot());
       ASSERT_NE(page, nullptr);
@@ -217,7 +221,7 @@ TEST_F(DeviceGalleryTest, PagesAndSelectorItemStates) {
       page->PushLedFrame();
       const QImage shot = Grab(*window);
       ASSERT_FALSE(shot.isNull());
-      EXPECT_EQ(shot.width(), window->GetPaintManager()->Scale(800));
+      EXPECT_EQ(shot.width(), window->GetPaintManager()->Scale(kPageWidth));
       Save(shot, std::string(c.shot) + "_" + std::to_string(dpi) + ".png");
       window->DestroyWindow();
       Spin(10);

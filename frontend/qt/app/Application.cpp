@@ -10,6 +10,7 @@
 #include "frontend/qt/QtSetup.h"
 #include "frontend/qt/SingleInstance.h"
 #include "frontend/qt/SleepWatch.h"
+#include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
@@ -21,7 +22,9 @@
 #include "ui/ResourceManager.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
+#include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +37,10 @@
 namespace quorvex::frontend {
 namespace {
 
-constexpr std::uint32_t kMainStyle = 0x96CA0000u; // popup, visible, clip, caption, menu, min
+// Popup, clip, caption, menu, min; not visible: the window shows itself once the
+// detector's first pass is done (created visible, it would flash up and vanish first).
+constexpr std::uint32_t kMainStyle = 0x86CA0000u;
+static_assert((kMainStyle & ui::kStyleVisible) == 0);
 
 // SIGTERM and SIGINT end the application the way the tray menu's "exit" does.
 int gSignalPipe[2] = {-1, -1};
@@ -82,6 +88,42 @@ int CountOwnThreads() {
   }
   ::closedir(tasks);
   return count;
+}
+
+ui::UiRect ToUi(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// The main window's DPI follows the size of its screen. Moved onto a screen that calls
+// for another one, it gets the DPI change message with the rectangle to take there, as a
+// desktop that scales each monitor on its own would send it.
+void FollowScreenDpi(app::CMainWnd& main, QtFrontend& front) {
+  WindowWidget* widget = front.WidgetOf(main);
+  if (widget == nullptr) {
+    return;
+  }
+  widget->winId(); // the native window, whose screen changes Qt reports
+  QWindow* native = widget->windowHandle();
+  if (native == nullptr) {
+    return;
+  }
+  ui::CMessageLoop* loop = main.GetLoop();
+  const ui::WindowHandle handle = main.GetHWND();
+  QObject::connect(native, &QWindow::screenChanged, widget, [loop, handle](QScreen* screen) {
+    auto* window = dynamic_cast<app::CMainWnd*>(loop->FindWindow(handle));
+    if (screen == nullptr || window == nullptr) {
+      return;
+    }
+    const int dpi = app::DpiForMonitor(ToUi(screen->geometry()));
+    const int current = window->GetWindowDpi();
+    if (dpi == current) {
+      return;
+    }
+    const ui::UiRect suggested =
+        app::RectForDpi(window->GetWindowRect(), current, dpi, ToUi(screen->availableGeometry()));
+    window->SendMessage(app::kMsgDpiChanged, static_cast<ui::WParam>(dpi) << 16 | dpi,
+                        reinterpret_cast<ui::LParam>(&suggested));
+  });
 }
 
 } // namespace
@@ -161,7 +203,8 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
     unloadFonts();
     return 0;
   }
-  main->CenterWindow();
+  // The window placed itself when it fitted its size to the screen.
+  FollowScreenDpi(*main, front);
   if (options.onMainWindow) {
     options.onMainWindow(*main, front);
   }

@@ -4,7 +4,7 @@
 //
 //   private fonts -> instance message -> single instance (a second copy presents the
 //   first and ends) -> skin resources and custom controls -> coordination messages ->
-//   main window (800 x 572, centred) -> session bus link and sleep watch -> message
+//   main window (fitted to its screen) -> session bus link and sleep watch -> message
 //   loop -> main window gone -> resources released -> fonts removed.
 //
 // The exit code is 0 in every case.
