@@ -176,6 +176,10 @@ void CMainWnd::InitWindow() {
     trayShown_ =
         desktop->ShowTrayIcon(GetHWND(), kMsgTrayIcon, "common/icon/app.svg", kInstanceName);
   }
+  // Without a notification area the tray menu's entries live behind a title-bar button.
+  if (ui::CControlUI* menu = FindControl("menubtn")) {
+    menu->SetVisible(!trayShown_);
+  }
   // Fitted before anything can show the window, so that it first appears at its working
   // size and DPI rather than at the size it was created with.
   FitDpi();
@@ -292,6 +296,8 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     } else {
       HideToTray();
     }
+  } else if (EqualsNoCase(name, "menubtn")) {
+    OpenTrayMenu(msg.sender);
   } else if (EqualsNoCase(name, "nodevice_ok_btn")) {
     ShowWindow(false);
   } else if (EqualsNoCase(name, "control_light_status")) {

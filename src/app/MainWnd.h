@@ -153,7 +153,9 @@ private:
   void OnTimer(std::uint32_t id);
   void OnMenuCommand(const std::string& name);
   void OnTrayIcon(ui::LParam mouse);
-  void OpenTrayMenu();
+  // At the cursor as the tray icon's menu, or under `anchor` (the title bar's menu
+  // button where the desktop has no notification area).
+  void OpenTrayMenu(const ui::CControlUI* anchor = nullptr);
   void OnDeviceArrived(std::size_t slot);
   void OnDeviceRemoved(std::size_t slot);
   void OnItemOnline(ui::WParam index, ui::LParam online);

@@ -51,7 +51,7 @@ void CMainWnd::OnTrayIcon(ui::LParam mouse) {
   }
 }
 
-void CMainWnd::OpenTrayMenu() {
+void CMainWnd::OpenTrayMenu(const ui::CControlUI* anchor) {
   trayMenu_.reset();
   ui::UiPoint cursor = GetLoop()->GetCursorPos();
   ui::UiRect monitor = GetLoop()->GetWorkArea();
@@ -61,7 +61,14 @@ void CMainWnd::OpenTrayMenu() {
     monitor = desktop->GetMonitorRect(GetHWND());
     work = desktop->GetMonitorWorkArea(GetHWND());
   }
-  const MenuPlacement placement = PlaceTrayMenu(monitor, work, cursor);
+  MenuPlacement placement = PlaceTrayMenu(monitor, work, cursor);
+  if (anchor != nullptr) {
+    // Opened from the title bar: under the button, its right edge on the button's.
+    const ui::UiRect& window = GetWindowRect();
+    const ui::UiRect& button = anchor->GetPos();
+    placement.point = {window.left + button.right, window.top + button.bottom};
+    placement.align = ui::kMenuAlignRight | ui::kMenuAlignTop;
+  }
   trayMenu_ = std::make_unique<ui::CMenuWnd>();
   if (!trayMenu_->Init(GetContext(), GetHWND(), "XML_MENU", placement.point, placement.align)) {
     trayMenu_.reset();

@@ -400,6 +400,7 @@ TEST_F(MainWndTest, CloseButtonHidesToTrayAndTrayClickBringsItBack) {
   CMainWnd& w = Open(false);
   w.PresentWindow();
   ui::UiDriver ui(w);
+  EXPECT_FALSE(ui.Shown("menubtn")); // the tray icon has the menu
   ASSERT_TRUE(ui.Click("closebtn")) << ui.LastError();
   loop.ProcessPending();
   EXPECT_FALSE(w.IsWindowVisible());
@@ -419,6 +420,15 @@ TEST_F(MainWndTest, WithoutANotificationAreaTheCloseButtonMinimises) {
   loop.ProcessPending();
   EXPECT_TRUE(w.IsWindowVisible()); // not hidden into nothing
   EXPECT_EQ(desktop.calls, std::vector<std::string>{"minimize"});
+  // The tray menu's entries are behind the title bar's menu button, under it.
+  ASSERT_TRUE(ui.Shown("menubtn"));
+  ASSERT_TRUE(ui.Click("menubtn")) << ui.LastError();
+  ASSERT_NE(w.TrayMenu(), nullptr);
+  EXPECT_EQ(w.TrayMenu()->GetWindowRect().top,
+            w.GetWindowRect().top + w.FindControl("menubtn")->GetPos().bottom);
+  ASSERT_TRUE(ui::UiDriver::PickMenuItem(*w.TrayMenu(), "exit"));
+  loop.ProcessPending();
+  EXPECT_FALSE(w.IsCreated());
 }
 
 TEST_F(MainWndTest, TrayMenuExitEndsTheApplication) {
