@@ -24,6 +24,7 @@ struct CDeviceWorker::Shared {
   bool stop = false;
   bool running = false; // a thread serves this state
   int inHand = 0;       // jobs taken by the thread and not yet ended
+  int waking = 0;       // the thread is asking the UI thread for a delivery
 };
 
 CDeviceWorker::CDeviceWorker(std::string threadName, Wake wake)
@@ -90,18 +91,23 @@ void CDeviceWorker::Run(std::shared_ptr<Shared> shared) {
       platform::DebugPrintf("device job %s: %d", job.name.c_str(), result);
     }
     lock.lock();
-    if (job.done && !s.stop) {
-      s.finished.emplace_back(std::move(job.done), result);
-      const Wake notify = s.notify;
-      lock.unlock();
-      if (notify) {
-        notify();
-      }
-      lock.lock();
-    }
-    // Only now: whoever waits for an idle worker finds the follow-up already asked for.
+    // The job leaves the hand and joins the finished ones in one step: whoever sees the
+    // worker idle finds its follow-up waiting, and whoever runs the follow-up finds the
+    // worker no longer holding it.
     --s.inHand;
-    if (s.queue.empty()) {
+    const bool followUp = job.done && !s.stop;
+    if (followUp) {
+      s.finished.emplace_back(std::move(job.done), result);
+    }
+    if (followUp && s.notify) {
+      const Wake notify = s.notify;
+      ++s.waking;
+      lock.unlock();
+      notify();
+      lock.lock();
+      --s.waking;
+    }
+    if (s.queue.empty() && s.waking == 0) {
       s.idle.notify_all();
     }
   }
@@ -145,7 +151,8 @@ bool CDeviceWorker::WaitIdle(std::chrono::milliseconds bound) const {
   }
   std::unique_lock lock(shared_->mutex);
   return shared_->idle.wait_for(lock, bound, [this] {
-    return shared_->stop || (shared_->queue.empty() && shared_->inHand == 0);
+    return shared_->stop ||
+           (shared_->queue.empty() && shared_->inHand == 0 && shared_->waking == 0);
   });
 }
 

@@ -116,11 +116,15 @@ protected:
     if (control_ == nullptr) {
       panel_ = nullptr;
     }
+    // The overlay is a child over the whole panel: Qt repaints it with every region of
+    // the panel it covers. Asking it to update from here would repaint the panel under
+    // it again, and so on, without end.
     if (overlay_->geometry() != rect()) {
       overlay_->setGeometry(rect());
     }
-    overlay_->raise();
-    overlay_->update();
+    if (!children().isEmpty() && children().last() != overlay_) {
+      overlay_->raise(); // above the key buttons added after it
+    }
   }
 
 private:
