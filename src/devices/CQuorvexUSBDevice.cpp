@@ -157,6 +157,7 @@ void CQuorvexUSBDevice::SetLedCount(int count) {
   }
   std::lock_guard lock(effectLock_);
   effects_.assign(static_cast<std::size_t>(count), documents::LedEffect{});
+  NotifyLedChange();
 }
 
 void CQuorvexUSBDevice::SetPowerReporting(int flag) {
@@ -183,8 +184,15 @@ void CQuorvexUSBDevice::SetDeviceType(int type, int subType) {
   deviceSubType_ = subType;
 }
 
+void CQuorvexUSBDevice::NotifyLedChange() {
+  if (!ledChangePending_.exchange(true) && ledChangeHook_) {
+    ledChangeHook_();
+  }
+}
+
 void CQuorvexUSBDevice::SetHostLighting(bool on) {
   hostLighting_ = on;
+  NotifyLedChange();
   if (on && deviceType_ == kTypeKeyboard) {
     PostDeviceJob({kJobLightControl, "light control",
                    [this] { return link::CMD_LIGHT_CONTROL(channel_); }, nullptr});
@@ -255,16 +263,19 @@ ui::CControlUI* CQuorvexUSBDevice::GetLightButton(int index) const {
 // --- LED colours ---
 
 void CQuorvexUSBDevice::SetLedColour(int index, std::uint32_t rgba, std::uint32_t flags) {
-  std::lock_guard lock(ledLock_);
-  if (index < 0 || index >= static_cast<int>(leds_.size())) {
-    return;
+  {
+    std::lock_guard lock(ledLock_);
+    if (index < 0 || index >= static_cast<int>(leds_.size())) {
+      return;
+    }
+    LedColour& led = leds_[static_cast<std::size_t>(index)];
+    led.red = static_cast<std::uint8_t>(rgba & 0xFF);
+    led.green = static_cast<std::uint8_t>((rgba >> 8) & 0xFF);
+    led.blue = static_cast<std::uint8_t>((rgba >> 16) & 0xFF);
+    led.alpha = static_cast<std::uint8_t>((rgba >> 24) & 0xFF);
+    led.isBright = static_cast<std::uint8_t>(flags & 0xFF);
   }
-  LedColour& led = leds_[static_cast<std::size_t>(index)];
-  led.red = static_cast<std::uint8_t>(rgba & 0xFF);
-  led.green = static_cast<std::uint8_t>((rgba >> 8) & 0xFF);
-  led.blue = static_cast<std::uint8_t>((rgba >> 16) & 0xFF);
-  led.alpha = static_cast<std::uint8_t>((rgba >> 24) & 0xFF);
-  led.isBright = static_cast<std::uint8_t>(flags & 0xFF);
+  NotifyLedChange();
 }
 
 std::pair<std::uint32_t, std::uint32_t> CQuorvexUSBDevice::GetLedColour(int index) const {
@@ -290,8 +301,11 @@ std::vector<documents::LedEffect> CQuorvexUSBDevice::SnapshotEffects() const {
 }
 
 int CQuorvexUSBDevice::StepOff() {
-  std::lock_guard lock(ledLock_);
-  std::fill(leds_.begin(), leds_.end(), LedColour{});
+  {
+    std::lock_guard lock(ledLock_);
+    std::fill(leds_.begin(), leds_.end(), LedColour{});
+  }
+  NotifyLedChange();
   return ledCount_;
 }
 

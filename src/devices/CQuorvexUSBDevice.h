@@ -33,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -212,6 +213,12 @@ public:
   virtual void PushLedFrame();
   // True when the last PushLedFrame built a frame that differs from the one before.
   bool LedFrameChanged() const { return frameChanged_; }
+  // Called (from any thread) when the LED colours or the host-lighting flag change
+  // while no earlier change waits for a frame, so that an idle page need not look for
+  // changes on a timer. The selector item installs it (UI thread, before the page's
+  // workers run); ConsumeLedChange (UI thread, at each frame) re-arms it.
+  void SetLedChangeHook(std::function<void()> hook) { ledChangeHook_ = std::move(hook); }
+  void ConsumeLedChange() { ledChangePending_.store(false); }
   // `rgba` holds red, green, blue and alpha in bits 0-7, 8-15, 16-23, 24-31; the low
   // byte of `flags` is the custom flag. An index outside the list is ignored.
   virtual void SetLedColour(int index, std::uint32_t rgba, std::uint32_t flags);
@@ -336,11 +343,15 @@ protected:
 private:
   // Worker thread: asks the UI thread for DeliverDeviceJobs.
   void WakeForJobs();
+  // Any thread: the LEDs changed.
+  void NotifyLedChange();
 
   link::CDeviceChannel channel_;
   // Declared after the channel, so they stop before it goes.
   CDeviceWorker deviceWorker_;
   CDeviceWorker streamWorker_;
+  std::function<void()> ledChangeHook_;
+  std::atomic<bool> ledChangePending_{false};
   // Jobs posted and delivered since the page was last idle (UI thread).
   int jobsPosted_ = 0;
   int jobsDelivered_ = 0;

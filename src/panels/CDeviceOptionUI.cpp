@@ -188,6 +188,18 @@ void CDeviceOptionUI::AttachPage(devices::CQuorvexUSBDevice* page) {
   pageAlive_ = page != nullptr ? page->GetAliveToken() : std::weak_ptr<const bool>();
   if (page != nullptr) {
     page->SetSelectorItem(this);
+    // A change of the LEDs brings the next frame forward (from any thread).
+    page->SetLedChangeHook(
+        [self = self_, loop = GetManager() != nullptr ? &GetManager()->GetLoop() : nullptr] {
+          if (loop == nullptr) {
+            return;
+          }
+          loop->PostTask([self] {
+            if (CDeviceOptionUI* item = self->load(); item != nullptr && item->framesRunning_) {
+              item->Arm(kTimerFrame, kCableFrameMs);
+            }
+          });
+        });
   }
 }
 
@@ -315,6 +327,7 @@ void CDeviceOptionUI::FinishFirstConnection(int online) {
   }
   page_->OnDeviceReady();
   failures_ = 0;
+  framesRunning_ = true;
   Arm(kTimerFrame, 5);
   if (page_->GetPowerReporting() != 0 && page_->IsChannelOpen()) {
     Arm(kTimerStatusPoll, 50);
@@ -325,6 +338,7 @@ void CDeviceOptionUI::FinishFirstConnection(int online) {
 }
 
 void CDeviceOptionUI::OnFrame() {
+  page_->ConsumeLedChange();
   page_->PushLedFrame();
   const bool changed = page_->LedFrameChanged();
   if (changed && IsItemSelected() && page_->IsWindowActive()) {
@@ -332,9 +346,11 @@ void CDeviceOptionUI::OnFrame() {
       picture->Invalidate();
     }
   }
-  if (page_->IsChannelOpen()) {
-    // Frames follow the lighting every 5 ms while it changes; while it stands still
-    // the timer only looks for the next change, so an idle application sleeps.
+  framesRunning_ = page_->IsChannelOpen();
+  if (framesRunning_) {
+    // Frames follow the lighting every 5 ms while it changes. While it stands still
+    // the next frame is the keep-alive one: a change wakes the timer earlier (the
+    // page's LED change hook), so an idle application sleeps.
     Arm(kTimerFrame,
         page_->IsWireless() ? kWirelessFrameMs : (changed ? kCableFrameMs : kIdleFrameMs));
   }

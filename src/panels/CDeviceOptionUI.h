@@ -13,8 +13,9 @@
 //                           power reporting) and, wireless, 1007 (2000 ms).
 //   1000 preview frame      PushLedFrame; the picture repaints when the frame changed
 //                           while the item is selected and the window active; again
-//                           after 5 ms (cable, lighting changing), 100 ms (cable,
-//                           lighting still) or 500 ms (wireless) while the channel
+//                           after 5 ms (cable, lighting changing), 1000 ms (cable,
+//                           lighting still, unless a change of the LEDs brings it
+//                           forward to 5 ms) or 500 ms (wireless) while the channel
 //                           is open.
 //   1002                    OnDeviceSyncRequest (armed from the sync worker).
 //   1003, 1004              OnTimer1003, OnTimer1004.
@@ -56,9 +57,10 @@ enum DeviceTimer : std::uint32_t {
 };
 
 // Frame timer periods: a cable device while its lighting changes, a cable device whose
-// lighting stands still, a device behind a receiver.
+// lighting stands still (the keep-alive frame; a change brings the next frame forward),
+// a device behind a receiver.
 inline constexpr std::uint32_t kCableFrameMs = 5;
-inline constexpr std::uint32_t kIdleFrameMs = 100;
+inline constexpr std::uint32_t kIdleFrameMs = 1000;
 inline constexpr std::uint32_t kWirelessFrameMs = 500;
 
 // After this many failed first-connection tries the failure count starts again at 0.
@@ -141,6 +143,7 @@ private:
   int type_ = 0;
   int subType_ = 0;
   int failures_ = 0;
+  bool framesRunning_ = false; // the frame timer runs (first connection done, channel open)
   std::shared_ptr<std::atomic<CDeviceOptionUI*>> self_;
 };
 

@@ -52,17 +52,23 @@ TEST_F(LifecycleTest, CablePageConnectsThenFramesEveryFiveMsWhileTheLightingChan
     Advance(5);
     EXPECT_EQ(page->frames, i);
   }
-  // The lighting stands still: after one unchanged frame the next comes 100 ms later.
-  Advance(5);
+  // The lighting stands still: after one unchanged frame the next is the keep-alive
+  // frame a second later ...
+  Advance(5); // t = 530
   EXPECT_EQ(page->frames, 6);
-  Advance(99);
+  Advance(999);
   EXPECT_EQ(page->frames, 6);
-  Advance(1); // t = 630
+  Advance(1); // t = 1530
   EXPECT_EQ(page->frames, 7);
+  // ... unless the LEDs change: that brings the next frame forward.
+  Advance(300);
+  page->SetLedColour(1, 0xFF00FF00u, 0);
+  Advance(5); // t = 1835
+  EXPECT_EQ(page->frames, 8);
   EXPECT_EQ(page->polls, 1); // the status poll came 50 ms after the first connection
-  Advance(4919);
+  Advance(3714);
   EXPECT_EQ(page->polls, 1);
-  Advance(1);
+  Advance(1); // t = 5550
   EXPECT_EQ(page->polls, 2);
   EXPECT_TRUE(mainWindow.linkMessages.empty());
   EXPECT_EQ(page->ready, 1);
@@ -75,7 +81,10 @@ TEST_F(LifecycleTest, FrameTimerStopsWhenTheChannelCloses) {
   const int frames = page->frames;
   EXPECT_GT(frames, 0);
   page->GetChannel().closeTransports();
-  Advance(100);
+  Advance(1000); // the frame already armed still comes, and arms no other
+  EXPECT_EQ(page->frames, frames + 1);
+  page->SetLedColour(0, 0xFF0000FFu, 0); // nor does a change of the LEDs wake it
+  Advance(2000);
   EXPECT_EQ(page->frames, frames + 1);
 }
 

@@ -81,6 +81,7 @@ TEST_F(PageStreamTest, OnlyACablePageWithHostLightingStreams) {
   Settle();
   EXPECT_EQ(StreamedBytes(), 0u);
   page->SetHostLighting(true);
+  Settle(); // the light-control command first: frames that meet it are dropped
   page->PushLedFrame();
   Settle();
   EXPECT_EQ(StreamedBytes(), 510u);
