@@ -217,12 +217,16 @@ void CQuorvexMouseDevice::BindControls() {
       continue;
     }
     if (EqualsNoCase(name->first, "light_0_")) {
+      // Placed by its number, so that a skin listing the buttons out of order still
+      // lights each with its own LED.
       const auto n = static_cast<std::size_t>(name->second);
-      if (n < secondLights_.size()) {
-        secondLights_[n] = child;
-      } else if (secondLights_.size() < static_cast<std::size_t>(kMaxListEntries)) {
-        secondLights_.push_back(child);
+      if (n >= static_cast<std::size_t>(kMaxListEntries)) {
+        continue;
       }
+      if (n >= secondLights_.size()) {
+        secondLights_.resize(n + 1, nullptr);
+      }
+      secondLights_[n] = child;
       if (secondPicture_ == nullptr) {
         secondPicture_ = child->GetParent();
       }
@@ -288,9 +292,7 @@ void CQuorvexMouseDevice::OnDeviceReady() {
   const auto done = [this, read](int result) {
     firstReadResult_ = result;
     TakeFirstRead(*read);
-    if (loadProfileHook_) {
-      loadProfileHook_();
-    }
+    LoadProfile();
     RefreshPanels();
   };
   if (!PostDeviceJob({kJobUnique, "mouse first read", run, done})) {
@@ -427,6 +429,51 @@ bool CQuorvexMouseDevice::OnDeviceChangeCode(std::uint16_t code) {
   }
   RefreshPanels();
   return true;
+}
+
+void CQuorvexMouseDevice::ReadProfileFiles() {
+  if (profileFilesHook_) {
+    profileFilesHook_();
+  }
+}
+
+void CQuorvexMouseDevice::LoadProfile() {
+  ReadProfileFiles();
+  keyList_ = profile_.ReadKeyList();
+  if (keyList_.size() > static_cast<std::size_t>(kMouseKeyCount)) {
+    keyList_.resize(kMouseKeyCount);
+  }
+  MutableLightInfo() = profile_.ReadLightInfo();
+  stages_ = profile_.ReadDpiStages();
+  if (stages_.size() > static_cast<std::size_t>(kMouseStageCount)) {
+    stages_.resize(kMouseStageCount);
+  }
+  system_ = profile_.ReadMouseSystem();
+  corrections_ = profile_.ReadCorrections();
+  ApplyProfile();
+}
+
+void CQuorvexMouseDevice::PushLedFrame() {
+  const std::vector<LedColour> leds = SnapshotLeds();
+  const auto light = [&leds](ui::CControlUI* button, std::size_t led) {
+    if (button == nullptr || !button->IsVisible() || led >= leds.size()) {
+      return;
+    }
+    if (auto* target = dynamic_cast<IDeviceLightButton*>(button)) {
+      const LedColour& c = leds[led];
+      target->SetLight(PackPictureColour(c.red, c.green, c.blue), c.alpha, true);
+    }
+  };
+  for (std::size_t i = 0; i < secondLights_.size(); ++i) {
+    light(secondLights_[i], i);
+  }
+  if (secondPicture_ != nullptr && IsWindowActive()) {
+    secondPicture_->Invalidate();
+  }
+  if (GetLogoLed() >= 0) {
+    light(logoButton_, static_cast<std::size_t>(GetLogoLed()));
+  }
+  CQuorvexUSBDevice::PushLedFrame();
 }
 
 void CQuorvexMouseDevice::SetStages(std::vector<documents::DpiStage> stages) {

@@ -121,6 +121,12 @@ public:
   void BindPage() override;
   void OnDeviceReady() override;
   void OnDeviceSyncRequest() override;
+  // Paints the second picture and the logo from the LED colours, then the base frame.
+  void PushLedFrame() override;
+  // ReadProfileFiles, then the key list, lighting, stages, pointer options, report rate
+  // and calibration from the profile document.
+  void LoadProfile() override;
+  void ReadProfileFiles() override;
   // Device worker.
   int IsDeviceOnline() override;
   void RefreshPanels() override;
@@ -145,6 +151,8 @@ public:
   // --- state ---
   documents::CMouseProfiledata& Profile() { return profile_; }
   const std::vector<documents::DpiStage>& GetStages() const { return stages_; }
+  // One record per mouse key index, as the profile document holds them.
+  const std::vector<documents::KeyRecord>& GetKeyList() const { return keyList_; }
   // Keeps at most kMouseStageCount stages and stores them in the profile document.
   void SetStages(std::vector<documents::DpiStage> stages);
   int GetActiveStage() const { return profile_.GetActiveStage(); }
@@ -192,8 +200,9 @@ public:
   void SetSettingsWrittenHook(std::function<void(int)> hook) {
     settingsWrittenHook_ = std::move(hook);
   }
-  // Loading the profile after the first read (profile list and document paths).
-  void SetLoadProfileHook(std::function<void()> hook) { loadProfileHook_ = std::move(hook); }
+  // Opens the active profile's file in the profile document (the profile list's part
+  // of ReadProfileFiles).
+  void SetProfileFilesHook(std::function<void()> hook) { profileFilesHook_ = std::move(hook); }
 
 private:
   struct FirstRead;
@@ -201,6 +210,7 @@ private:
 
   documents::CMouseProfiledata profile_;
   std::vector<documents::DpiStage> stages_;
+  std::vector<documents::KeyRecord> keyList_;
   documents::SystemWords system_{};
   std::vector<documents::CorrectionEntry> corrections_;
   std::vector<std::uint8_t> modeCodes_;
@@ -218,7 +228,7 @@ private:
   std::function<void(const MousePanelData&)> panelsHook_;
   std::function<void(int)> keySelectedHook_;
   std::function<void(int)> settingsWrittenHook_;
-  std::function<void()> loadProfileHook_;
+  std::function<void()> profileFilesHook_;
 };
 
 } // namespace quorvex::devices

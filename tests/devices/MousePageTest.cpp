@@ -6,6 +6,10 @@
 
 #include "devices/CQuorvexMouseDevice.h"
 #include "link/Commands.h"
+#include "panels/CDeviceKeyButtonUI.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
 
 #include <atomic>
 #include <functional>
@@ -219,7 +223,7 @@ TEST_F(MousePageTest, FirstReadIsOneGroupAndFindsEachButtonByItsDefaultCode) {
   int refreshed = 0;
   int loaded = 0;
   page->SetPanelsHook([&refreshed](const devices::MousePanelData&) { ++refreshed; });
-  page->SetLoadProfileHook([&loaded, this] {
+  page->SetProfileFilesHook([&loaded, this] {
     EXPECT_EQ(page->GetDeviceInfo().ResolutionSteps(), 52); // read before the profile
     ++loaded;
   });
@@ -373,6 +377,82 @@ TEST_F(MousePageTest, PanelsGetOpaqueSwatchesWhateverTheStageColour) {
   EXPECT_EQ(data.stages[1].resolution, 40);
   EXPECT_EQ(data.reportRate, 2);
   EXPECT_EQ(page->GetStageSwatch(2), 0u);
+}
+
+// The second picture's lights are bound by their number whatever the order of the skin,
+// and light up with the LED of that number; so does the logo with the logo LED.
+TEST_F(MousePageTest, SecondPictureAndLogoShowTheirLeds) {
+  ui::CDialogBuilder builder;
+  auto built = builder.CreateFromText(
+      "<QuorvexMouseDevice name=\"mouse_fixture\"><SelectPanel name=\"pic\">"
+      "<DeviceKeyButton name=\"light_0_2\"/><DeviceKeyButton name=\"light_0_0\"/>"
+      "<DeviceKeyButton name=\"logo\"/><DeviceKeyButton name=\"key_1\"/>"
+      "</SelectPanel></QuorvexMouseDevice>",
+      this, manager.get());
+  ASSERT_NE(built, nullptr) << builder.GetLastError();
+  page = dynamic_cast<CQuorvexMouseDevice*>(root->Add(std::move(built)));
+  ASSERT_NE(page, nullptr);
+  page->SetPageLayout("fixture");
+  page->SetKeyCount(devices::kMouseKeyCount);
+  page->SetLedCount(4);
+  page->SetLogoLed(3);
+  page->BindPage();
+  ASSERT_EQ(page->SecondLightCount(), 3u);
+  EXPECT_EQ(page->GetSecondLightButton(0)->GetName(), "light_0_0");
+  EXPECT_EQ(page->GetSecondLightButton(1), nullptr);
+  EXPECT_EQ(page->GetSecondLightButton(2)->GetName(), "light_0_2");
+  EXPECT_EQ(page->GetSecondPicture()->GetName(), "pic");
+  EXPECT_EQ(page->GetKeyButton(1)->GetName(), "key_1");
+  auto* second = dynamic_cast<panels::CDeviceKeyButtonUI*>(page->GetSecondLightButton(2));
+  auto* logo = dynamic_cast<panels::CDeviceKeyButtonUI*>(page->GetLogoButton());
+  ASSERT_TRUE(second != nullptr && logo != nullptr);
+  EXPECT_EQ(second->GetLightColour(), 0xFFFFFFu); // bound: painted white
+
+  page->SetLedColour(2, 0x80302010, 0); // red 10, green 20, blue 30, alpha 80
+  page->SetLedColour(3, 0xFF0000FF, 0);
+  page->PushLedFrame();
+  EXPECT_EQ(second->GetLightColour(), devices::PackPictureColour(0x10, 0x20, 0x30));
+  EXPECT_EQ(second->GetLightAlpha(), 0x80);
+  EXPECT_EQ(logo->GetLightColour(), devices::PackPictureColour(0xFF, 0, 0));
+  EXPECT_EQ(logo->GetLightAlpha(), 0xFF);
+}
+
+// The stages, report rate and calibration the profile holds are what the next settings
+// write sends.
+TEST_F(MousePageTest, LoadedProfileFeedsTheSettingsWrite) {
+  SetUpMouse(false);
+  TempDir dir;
+  const std::string path = dir.File("mouse.Json");
+  std::ofstream(path) << R"({"Device": [{
+    "LightInfo": {"SelectItem": 2, "Light": 3, "Speed": 1, "Fx": 1, "MultiColor": 0,
+                  "Red": 17, "Green": 34, "Blue": 51},
+    "DPIStages": {"StageActive": 1, "StageDPIs": [
+      {"StageActive": 1, "StageXY": 0, "StageDPIX": 16, "StageDPIY": 16,
+       "StageColorR": 255, "StageColorG": 0, "StageColorB": 0},
+      {"StageActive": 1, "StageXY": 1, "StageDPIX": 32, "StageDPIY": 64,
+       "StageColorR": 0, "StageColorG": 255, "StageColorB": 0},
+      {"StageActive": 0, "StageXY": 0, "StageDPIX": 300, "StageDPIY": 300,
+       "StageColorR": 0, "StageColorG": 0, "StageColorB": 255}]},
+    "SystemStages": {"DoubleClickTime": 500, "MouseSpeed": 10, "PointerPrecision": 1,
+                     "ScorllPage": 0, "WheelScorlllinse": 3},
+    "ReportStages": {"StageActive": 3},
+    "CorrectInfo": [{"CorrectPixThresh": 9, "CorrectMinSq": 4, "CorrectSelect": 0,
+                     "CorrectName": "glass"},
+                    {"CorrectPixThresh": 12, "CorrectMinSq": 6, "CorrectSelect": 1,
+                     "CorrectName": "cloth"}],
+    "KeyList": []}]})";
+  page->SetModeCodes(kModeCodes);
+  page->SetProfileFilesHook([this, &path] { page->Profile().LoadCurrent(path); });
+  page->OnDeviceReady();
+  Settle();
+  EXPECT_EQ(page->GetStages().size(), 3u);
+  EXPECT_EQ(page->GetReportRate(), 3);
+  EXPECT_EQ(page->GetPanelData().stages.size(), 3u);
+  device->ClearLog();
+  ASSERT_EQ(page->WriteSettings(0, 0, 1, 1920, 1080), 1);
+  Settle();
+  const auto settings = device->Memory().settings;
+  EXPECT_EQ(std::vector<std::uint8_t>(settings.begin(), settings.begin() + 66), kExpectedWrite);
 }
 
 } // namespace
