@@ -32,6 +32,8 @@ constexpr std::size_t kScreenHeightByte = 62;
 constexpr std::size_t kMinSqByte = 64;
 constexpr std::size_t kPixThreshByte = 65;
 constexpr int kMaxSpeed = 4;
+constexpr std::uint8_t kKeyTypeMacro = 0x70;
+constexpr std::uint8_t kKeyTypeMacroRepeat = 0x71;
 static_assert(kFirstStageByte + kMouseStageCount * sizeof(documents::DpiStage) == kScreenFlagByte);
 
 std::optional<std::pair<std::string_view, int>> SplitIndexed(std::string_view text) {
@@ -308,9 +310,11 @@ void CQuorvexMouseDevice::TakeFirstRead(const FirstRead& read) {
     KeyMatrixMap()[key] = kNoMatrixPosition;
   }
   if (!read.keyTableRead) {
+    keyTablePositions_ = -1;
     return;
   }
   keyTable_ = read.keyTable;
+  keyTablePositions_ = read.info[5];
   const auto map = MapMouseKeys(keyTable_, read.info[5]);
   for (int key = 0; key < kMouseKeyCount; ++key) {
     KeyMatrixMap()[key] = map[static_cast<std::size_t>(key)];
@@ -474,6 +478,107 @@ void CQuorvexMouseDevice::PushLedFrame() {
     light(logoButton_, static_cast<std::size_t>(GetLogoLed()));
   }
   CQuorvexUSBDevice::PushLedFrame();
+}
+
+void CQuorvexMouseDevice::SetKeyList(std::vector<documents::KeyRecord> keys) {
+  if (keys.size() > static_cast<std::size_t>(kMouseKeyCount)) {
+    keys.resize(kMouseKeyCount);
+  }
+  keyList_ = std::move(keys);
+  profile_.WriteKeyList(keyList_);
+}
+
+std::vector<CQuorvexMouseDevice::KeyTableEntry>
+CQuorvexMouseDevice::BuildKeyTableEntries(const std::vector<documents::KeyRecord>& keys,
+                                          std::vector<int>* usedMacros) {
+  const int macroCount = macroCountHook_ ? macroCountHook_() : 0;
+  std::vector<int> used;
+  std::vector<KeyTableEntry> entries;
+  const std::size_t count = std::min<std::size_t>(keys.size(), kMouseKeyCount);
+  for (std::size_t k = 0; k < count; ++k) {
+    const int position = GetKeyPosition(static_cast<int>(k));
+    if (position < 0 || position >= kMaxMatrixPositions) {
+      continue;
+    }
+    documents::KeyAssignment key = keys[k].current;
+    if (key.type == kKeyTypeMacro || key.type == kKeyTypeMacroRepeat) {
+      if (key.p1 < macroCount) {
+        auto at = std::find(used.begin(), used.end(), key.p1);
+        if (at == used.end()) {
+          at = used.insert(used.end(), key.p1);
+        }
+        key.p1 = static_cast<std::uint8_t>(at - used.begin());
+      } else {
+        key = keys[k].factory;
+      }
+    }
+    entries.push_back({position, {key.type, key.p1, key.p2}});
+  }
+  if (usedMacros != nullptr) {
+    *usedMacros = std::move(used);
+  }
+  return entries;
+}
+
+std::vector<int> CQuorvexMouseDevice::GetUsedMacros() {
+  std::vector<int> used;
+  BuildKeyTableEntries(keyList_, &used);
+  return used;
+}
+
+int CQuorvexMouseDevice::WriteKeyList(int page, const std::vector<documents::KeyRecord>& keys) {
+  // The table is written whole over the one last read: without that read the write
+  // would wipe every button the key list does not name.
+  if (!IsChannelOpen() || keyTablePositions_ < 0) {
+    return 0;
+  }
+  const std::vector<KeyTableEntry> entries = BuildKeyTableEntries(keys, nullptr);
+  const int readPositions = keyTablePositions_;
+  link::CDeviceChannel* channel = &GetChannel();
+  const bool wireless = IsWireless();
+  const auto image = keyTable_;
+  const auto run = [channel, wireless, entries, image, page, readPositions]() -> int {
+    if (page != 0) {
+      return link::kResultBadBlock;
+    }
+    if (!LinkAnswers(*channel, wireless)) {
+      return 0;
+    }
+    std::array<std::uint8_t, link::kDeviceInfoBytes> info{};
+    int result = link::CMD_READ_INFO(*channel, info.data());
+    if (result != 1) {
+      return result;
+    }
+    const int positions = info[5];
+    // A device whose table changed size since it was read gets nothing rather than a
+    // table padded with zeros.
+    if (positions != readPositions ||
+        !channel->setKeyTableLength(static_cast<std::uint16_t>(3 * positions))) {
+      return 0;
+    }
+    std::array<std::uint8_t, kLedStreamBytes> buffer{};
+    std::copy(image.begin(), image.begin() + 3 * positions, buffer.begin());
+    for (const KeyTableEntry& entry : entries) {
+      // The device may have fewer positions now than when the map was made.
+      if (entry.position < positions) {
+        std::copy(entry.code.begin(), entry.code.end(),
+                  buffer.begin() + 3 * static_cast<std::ptrdiff_t>(entry.position));
+      }
+    }
+    result = link::CMD_BEGIN(*channel);
+    if (result != 1) {
+      return result;
+    }
+    result = link::CMD_WRITE_KEYMAP(*channel, buffer.data(), 0);
+    const int end = link::CMD_END(*channel);
+    return result == 1 ? end : result;
+  };
+  const auto done = [this](int result) {
+    if (keysWrittenHook_) {
+      keysWrittenHook_(result);
+    }
+  };
+  return PostDeviceJob({kJobUnique, "mouse key table write", run, done}) ? 1 : 0;
 }
 
 void CQuorvexMouseDevice::SetStages(std::vector<documents::DpiStage> stages) {

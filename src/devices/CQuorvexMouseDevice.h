@@ -134,6 +134,14 @@ public:
   // page whose area lies beyond the device's address range). The device's answer
   // reaches SetSettingsWrittenHook.
   int WriteSettings(int page, int value, int a, int b, int c) override;
+  // Queue the key table write; 1 when queued, 0 when it cannot be. Only profile page 0
+  // has a key table: another page is refused with -201 before anything is sent. The
+  // device's answer reaches SetKeysWrittenHook.
+  int WriteKeyList(int page, const std::vector<documents::KeyRecord>& keys) override;
+  int WriteKeys(int page) override { return WriteKeyList(page, keyList_); }
+  // The macro numbers the key list uses, in order of first use: the order the macro
+  // memory is written in, so that a key's compact macro index is its macro's place.
+  std::vector<int> GetUsedMacros() override;
   void SetFunctionSwitch(int type) override;
   void SelectKey(int keyIndex) override;
 
@@ -153,6 +161,8 @@ public:
   const std::vector<documents::DpiStage>& GetStages() const { return stages_; }
   // One record per mouse key index, as the profile document holds them.
   const std::vector<documents::KeyRecord>& GetKeyList() const { return keyList_; }
+  // Keeps at most kMouseKeyCount records and stores them in the profile document.
+  void SetKeyList(std::vector<documents::KeyRecord> keys);
   // Keeps at most kMouseStageCount stages and stores them in the profile document.
   void SetStages(std::vector<documents::DpiStage> stages);
   int GetActiveStage() const { return profile_.GetActiveStage(); }
@@ -196,6 +206,11 @@ public:
   }
   // Gives the key assignment panel the selected key's record.
   void SetKeySelectedHook(std::function<void(int)> hook) { keySelectedHook_ = std::move(hook); }
+  // The number of macros in the macro library (0 when unknown: macro keys then fall
+  // back to their default assignment rather than name a macro that is not there).
+  void SetMacroCountHook(std::function<int()> hook) { macroCountHook_ = std::move(hook); }
+  // After a key table write has run, with the device's result code.
+  void SetKeysWrittenHook(std::function<void(int)> hook) { keysWrittenHook_ = std::move(hook); }
   // After a settings write has run, with the device's result code.
   void SetSettingsWrittenHook(std::function<void(int)> hook) {
     settingsWrittenHook_ = std::move(hook);
@@ -203,6 +218,15 @@ public:
   // Opens the active profile's file in the profile document (the profile list's part
   // of ReadProfileFiles).
   void SetProfileFilesHook(std::function<void()> hook) { profileFilesHook_ = std::move(hook); }
+
+  // What the key list puts into the key table: for each key with a matrix position, its
+  // position and three bytes, macro numbers replaced by their place in `usedMacros`.
+  struct KeyTableEntry {
+    int position = 0;
+    std::array<std::uint8_t, 3> code{};
+  };
+  std::vector<KeyTableEntry> BuildKeyTableEntries(const std::vector<documents::KeyRecord>& keys,
+                                                  std::vector<int>* usedMacros);
 
 private:
   struct FirstRead;
@@ -219,6 +243,8 @@ private:
   MouseSettingsBlock settings_{};
   MouseSettingsBlock previousSettings_{};
   std::array<std::uint8_t, kLedStreamBytes> keyTable_{};
+  // Matrix positions of the key table last read; -1 before the first read.
+  int keyTablePositions_ = -1;
   MousePanelData panelData_;
 
   std::vector<ui::CControlUI*> secondLights_;
@@ -229,6 +255,8 @@ private:
   std::function<void(int)> keySelectedHook_;
   std::function<void(int)> settingsWrittenHook_;
   std::function<void()> profileFilesHook_;
+  std::function<int()> macroCountHook_;
+  std::function<void(int)> keysWrittenHook_;
 };
 
 } // namespace quorvex::devices

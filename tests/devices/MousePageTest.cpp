@@ -379,6 +379,85 @@ TEST_F(MousePageTest, PanelsGetOpaqueSwatchesWhateverTheStageColour) {
   EXPECT_EQ(page->GetStageSwatch(2), 0u);
 }
 
+documents::KeyRecord Key(std::int32_t current, std::int32_t factory) {
+  documents::KeyRecord record;
+  record.current.SetPacked(current);
+  record.factory.SetPacked(factory);
+  return record;
+}
+
+// Keys 0, 1, 2 and 4 sit at positions 0, 1, 3 and 7 of the emulated table; forward (3)
+// has no position and is never written.
+const std::vector<documents::KeyRecord> kKeyList = {
+    Key(0x100200, 0x100100), // left now clicks right
+    Key(0x700501, 0x100200), // macro 5
+    Key(0x710901, 0x100400), // macro 9 is not in the library: the default is written
+    Key(0x200004, 0x101000), // forward, without position
+    Key(0x700203, 0x100800), // macro 2
+    Key(0x700501, 0x130100), // macro 5 again, but without position
+};
+
+TEST_F(MousePageTest, WritesTheKeyListAtTheButtonsPositionsWithCompactMacroIndices) {
+  SetUpMouse(false);
+  page->SetMacroCountHook([] { return 8; });
+  page->OnDeviceReady();
+  Settle();
+  page->SetKeyList(kKeyList);
+  EXPECT_EQ(page->GetUsedMacros(), (std::vector<int>{5, 2}));
+  std::vector<int> results;
+  page->SetKeysWrittenHook([&results](int r) { results.push_back(r); });
+  device->ClearLog();
+  const auto before = device->Memory().keymap;
+  ASSERT_EQ(page->WriteKeys(0), 1);
+  Settle();
+  EXPECT_EQ(results, std::vector<int>{1});
+  EXPECT_EQ(Commands(), (std::vector<int>{0x03, 0x01, 0x09, 0x02}));
+  auto expected = before;
+  const std::pair<int, std::array<std::uint8_t, 3>> written[] = {{0, {0x10, 0x02, 0x00}},
+                                                                 {1, {0x70, 0x00, 0x01}},
+                                                                 {3, {0x10, 0x04, 0x00}},
+                                                                 {7, {0x70, 0x01, 0x03}}};
+  for (const auto& [position, code] : written) {
+    std::copy(code.begin(), code.end(), expected.begin() + 3 * position);
+  }
+  EXPECT_EQ(device->Memory().keymap, expected);
+}
+
+TEST_F(MousePageTest, KeyTableIsNeverWrittenOverATableThatWasNotRead) {
+  SetUpMouse(false);
+  page->SetKeyList(kKeyList);
+  EXPECT_EQ(page->WriteKeys(0), 0); // no first read yet: nothing to write over
+  page->OnDeviceReady();
+  Settle();
+  std::vector<int> results;
+  page->SetKeysWrittenHook([&results](int r) { results.push_back(r); });
+  auto memory = device->Memory();
+  memory.info[5] = 12; // the table changed size since it was read
+  device->SetMemory(memory);
+  device->ClearLog();
+  EXPECT_EQ(page->WriteKeys(0), 1);
+  EXPECT_EQ(page->WriteKeys(1), 1);
+  Settle();
+  EXPECT_EQ(results, (std::vector<int>{0, link::kResultBadBlock}));
+  EXPECT_EQ(Commands(), std::vector<int>{0x03}); // only the size check reached the device
+}
+
+TEST_F(MousePageTest, KeyTableWriteToAnAsleepMouseStopsAtTheLinkQuery) {
+  SetUpMouse(true);
+  page->OnDeviceReady();
+  Settle();
+  ASSERT_EQ(page->GetLastFirstReadResult(), 1);
+  page->SetKeyList(kKeyList);
+  device->SetLinked(false);
+  device->ClearLog();
+  std::vector<int> results;
+  page->SetKeysWrittenHook([&results](int r) { results.push_back(r); });
+  ASSERT_EQ(page->WriteKeys(0), 1);
+  Settle();
+  EXPECT_EQ(Commands(), std::vector<int>{0xAA});
+  EXPECT_EQ(results, std::vector<int>{0});
+}
+
 // The second picture's lights are bound by their number whatever the order of the skin,
 // and light up with the LED of that number; so does the logo with the logo LED.
 TEST_F(MousePageTest, SecondPictureAndLogoShowTheirLeds) {
