@@ -183,7 +183,10 @@ struct CQuorvexMouseDevice::FirstRead {
 };
 
 CQuorvexMouseDevice::CQuorvexMouseDevice() = default;
-CQuorvexMouseDevice::~CQuorvexMouseDevice() = default;
+CQuorvexMouseDevice::~CQuorvexMouseDevice() {
+  // A job may be inside IsDeviceOnline: the workers end while this page is still whole.
+  CloseChannel();
+}
 
 void CQuorvexMouseDevice::BindPage() {
   RegisterNotifier();

@@ -311,6 +311,32 @@ TEST_F(MousePageTest, ReadsTheActiveProfilesSettingsIntoThePage) {
   EXPECT_EQ(page->Profile().ReadLightInfo().selectItem, 1);
 }
 
+TEST_F(MousePageTest, SyncRequestRereadsTheSettingsThenRefreshesThePanels) {
+  SetUpMouse(false);
+  std::vector<int> lights;
+  page->SetPanelsHook(
+      [&lights](const devices::MousePanelData& data) { lights.push_back(data.light.light); });
+  auto memory = device->Memory();
+  memory.settings[2] = 4;
+  device->SetMemory(memory);
+  page->OnDeviceSyncRequest();
+  EXPECT_TRUE(lights.empty());
+  Settle();
+  EXPECT_EQ(lights, std::vector<int>{4});
+  EXPECT_EQ(Commands(), (std::vector<int>{0x05, 0x05, 0x05})); // 1 byte, then 56 + 15
+}
+
+TEST_F(MousePageTest, SelectingAKeyOutsideTheButtonsDoesNotReachTheKeyPanel) {
+  SetUpMouse(false);
+  std::vector<int> shown;
+  page->SetKeySelectedHook([&shown](int key) { shown.push_back(key); });
+  for (const int key : {3, 10, 11, -1}) {
+    page->SelectKey(key);
+    EXPECT_EQ(page->GetCurrentKey(), key);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{3, 10}));
+}
+
 // An asleep mouse behind its receiver: each group asks the receiver once and goes no
 // further; every operation reports failure.
 TEST_F(MousePageTest, AsleepWirelessMouseHearsOnlyTheLinkQuery) {
