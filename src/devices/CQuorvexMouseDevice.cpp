@@ -105,7 +105,8 @@ MouseSettingsBlock EncodeMouseSettings(const MouseSettingsSource& source,
   block[kRedByte + 1] = source.light.green;
   block[kRedByte + 2] = source.light.blue;
   block[kReportRateByte] = source.reportRate;
-  block[kActiveStageByte] = source.activeStage;
+  // A stage the mouse does not have would leave it on no stage at all.
+  block[kActiveStageByte] = source.activeStage < kMouseStageCount ? source.activeStage : 0;
   const std::size_t stages = std::min<std::size_t>(source.stages.size(), kMouseStageCount);
   for (std::size_t i = 0; i < stages; ++i) {
     const documents::DpiStage& stage = source.stages[i];
