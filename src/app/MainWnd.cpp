@@ -1,6 +1,7 @@
 #include "app/MainWnd.h"
 
 #include "app/DeviceReport.h"
+#include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "panels/CDeviceOptionUI.h"
 #include "platform/DebugOutput.h"
@@ -224,9 +225,12 @@ void CMainWnd::OnWindowInit() {
 }
 
 std::unique_ptr<ui::CControlUI> CMainWnd::CreateControl(std::string_view className) {
+  if (EqualsNoCase(className, "QuorvexMouseDevice")) {
+    return std::make_unique<devices::CQuorvexMouseDevice>();
+  }
   for (std::string_view tag : kPageTags) {
     if (EqualsNoCase(className, tag)) {
-      // Every family runs on the common page until its own page class exists.
+      // Families without a page class of their own yet run on the common page.
       return std::make_unique<devices::CQuorvexUSBDevice>();
     }
   }
