@@ -1,6 +1,7 @@
 #include "panels/KeyAssignmentModel.h"
 
 #include "support/TestSupport.h"
+#include "ui/LanguageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,44 @@ TEST(KeyAssignmentModelTest, CapturedKeysFindTheirRows) {
     if (key) {
       EXPECT_EQ(std::make_pair(key->modifierOption, key->keyRow), *c.captured)
           << std::hex << c.scan;
+    }
+  }
+}
+
+// --- language texts ---
+
+TEST(KeyAssignmentModelTest, EveryNameHasATextInEveryLanguage) {
+  std::vector<std::string_view> keys = {kUnknownKeyText, kNoKeyText};
+  const auto add = [&keys](const auto& rows) {
+    for (const KeyRow& row : rows) {
+      if (!row.nameKey.empty()) {
+        keys.push_back(row.nameKey);
+      }
+    }
+  };
+  add(kMouseButtonRows);
+  add(kResolutionRows);
+  add(kConsumerRows);
+  add(kSystemRows);
+  add(kKeyboardRows);
+  for (const AssignmentTypeInfo& t : kAssignmentTypes) {
+    keys.push_back(t.nameKey);
+  }
+  for (const char* file : {"lan_en.xml", "lan_cn.xml"}) {
+    const auto texts = ui::ReadLanguageFile(test::DataDir() + "/skin/" + file);
+    ASSERT_TRUE(texts) << file;
+    for (const std::string_view key : keys) {
+      const auto it = texts->texts.find(std::string(key));
+      if (it == texts->texts.end()) {
+        ADD_FAILURE() << file << ": no text for " << key;
+        continue;
+      }
+      EXPECT_FALSE(it->second.empty()) << file << ": " << key;
+      if (std::string_view(file) == "lan_en.xml") {
+        for (const char ch : it->second) {
+          EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << key << ": " << it->second;
+        }
+      }
     }
   }
 }
