@@ -119,6 +119,15 @@ std::string_view TypeNameKey(std::uint8_t type) {
   return kUnknownKeyText;
 }
 
+bool FunctionOffered(int deviceType, int function) {
+  constexpr int kKeyboardDevice = 1;
+  if (function < kFunctionDefault || function > kFunctionCombination) {
+    return false;
+  }
+  return deviceType != kKeyboardDevice ||
+         (function != kFunctionResolution && function != kFunctionRecoil);
+}
+
 int ModifierOptionOfRow(int row) {
   return (row + 1) % 5 + (row + 1) / 5;
 }
@@ -173,7 +182,7 @@ AssignmentView ShowAssignment(const KeyAssignment& shown, const KeyAssignment& f
     break;
   case kTypeRecoil:
     v.function = kFunctionRecoil;
-    v.row = shown.p1;
+    v.row = shown.p1 < kRecoilPatternCount ? shown.p1 : -1;
     break;
   case kTypeCombination:
     v.function = kFunctionCombination;
@@ -260,7 +269,7 @@ KeyAssignment BuildAssignment(const PanelInput& in, const KeyAssignment& current
     return WithAction(current, kTypeMacro, Byte(in.row), Byte(mode));
   }
   case kFunctionRecoil:
-    if (in.row < 0 || in.row > 255) {
+    if (in.row < 0 || in.row >= kRecoilPatternCount) {
       return current;
     }
     return WithAction(current, kTypeRecoil, Byte(in.row), 0);
@@ -316,6 +325,8 @@ std::string AssignmentName(const KeyAssignment& a,
     return rowName(FindRow(kConsumerRows, a.type, a.p1, a.p2), kConsumerRows);
   case kTypeSystem:
     return rowName(FindRow(kSystemRows, a.type, a.p1, a.p2), kSystemRows);
+  case kTypeEditShortcut:
+    return rowName(FindRow(kEditShortcutRows, a.type, a.p1, a.p2), kEditShortcutRows);
   case kTypeDeviceKey:
   case kTypeKeyboardMacroKey:
     return rowName(FindRow(kKeyboardRows, a.type, a.p1, a.p2), kKeyboardRows);

@@ -28,6 +28,10 @@ int FunctionOfType(std::uint8_t type);
 // The language key of a type's name, kUnknownKeyText for unknown types.
 std::string_view TypeNameKey(std::uint8_t type);
 
+// Whether the function combo offers a function on a page of the given device type: a
+// keyboard has no resolution keys and no recoil patterns.
+bool FunctionOffered(int deviceType, int function);
+
 // What the panel's controls show. Rows are -1 when nothing is selected.
 struct AssignmentView {
   int function = kFunctionNone;

@@ -81,6 +81,9 @@ inline constexpr std::array<AssignmentTypeInfo, 18> kAssignmentTypes{{
     {kTypeCombination, kFunctionCombination, "keyset_type_combination_text"},
 }};
 
+// The recoil patterns a key can select ("keyset_gunkey_combo").
+inline constexpr int kRecoilPatternCount = 4;
+
 // Shown for a part of an assignment that no table names.
 inline constexpr std::string_view kUnknownKeyText = "keyset_unknown_key_text";
 // Shown for a keyboard assignment that sends nothing.
@@ -178,6 +181,20 @@ inline constexpr std::array<KeyRow, 11> kCombinationRows{{
     keyrows::Row(8, kTypeKeyboard, 0x01, 0x04, ""),  // A
     keyrows::Row(9, kTypeKeyboard, 0x01, 0x2D, ""),  // minus
     keyrows::Row(10, kTypeKeyboard, 0x01, 0x2E, ""), // equals
+}};
+
+// Editing shortcuts (type 0x22): no page of the panel offers them, but keys of the
+// default profiles may carry them and their tooltips name them.
+inline constexpr std::array<KeyRow, 9> kEditShortcutRows{{
+    keyrows::Row(0, kTypeEditShortcut, 0, 0, "keyset_edit_cut_text"),
+    keyrows::Row(1, kTypeEditShortcut, 1, 0, "keyset_edit_copy_text"),
+    keyrows::Row(2, kTypeEditShortcut, 2, 0, "keyset_edit_paste_text"),
+    keyrows::Row(3, kTypeEditShortcut, 3, 0, "keyset_edit_undo_text"),
+    keyrows::Row(4, kTypeEditShortcut, 4, 0, "keyset_edit_select_all_text"),
+    keyrows::Row(5, kTypeEditShortcut, 5, 0, "keyset_edit_find_text"),
+    keyrows::Row(6, kTypeEditShortcut, 6, 0, "keyset_edit_new_text"),
+    keyrows::Row(7, kTypeEditShortcut, 7, 0, "keyset_edit_save_text"),
+    keyrows::Row(8, kTypeEditShortcut, 8, 0, "keyset_edit_open_text"),
 }};
 
 // Positions inside kKeyboardRows.

@@ -38,6 +38,11 @@ TEST(KeyTablesTest, ValueListsHaveTheirRowsInComboOrder) {
   ASSERT_EQ(kSystemRows.size(), 3u);
   ASSERT_EQ(kCombinationRows.size(), 11u);
   ASSERT_EQ(kKeyboardRows.size(), 142u);
+  ASSERT_EQ(kEditShortcutRows.size(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(Bytes(kEditShortcutRows[i]), Bytes(Make(0x22, static_cast<int>(i), 0)));
+  }
+  EXPECT_EQ(kEditShortcutRows[4].nameKey, "keyset_edit_select_all_text");
 
   const int mouseBits[] = {0x01, 0x04, 0x02, 0x10, 0x08};
   for (std::size_t i = 0; i < 5; ++i) {
@@ -218,6 +223,7 @@ TEST(KeyAssignmentModelTest, ShowThenBuildUntouched) {
       {"repeated macro", Make(0x71, 0x01, 0x0A), 9, 1, {0x71, 0x01, 0x0A}},
       {"repeated macro past the list", Make(0x71, 0x05, 0x0A), 9, -1, {0x71, 0x05, 0x0A}},
       {"recoil pattern", Make(0x72, 0x02, 0), 10, 2, {0x72, 0x02, 0}},
+      {"recoil pattern past the four", Make(0x72, 0x04, 0), 10, -1, {0x72, 0x04, 0}},
       {"resolution shift", Make(0x16, 0x90, 0x01), kFunctionNone, -1, {0x16, 0x90, 0x01}},
       {"game mode key", Make(0xA0, 0x1B, 0), kFunctionNone, -1, {0xA0, 0x1B, 0}},
       {"unknown type", Make(0xEE, 0x12, 0x34), kFunctionNone, -1, {0xEE, 0x12, 0x34}},
@@ -279,6 +285,14 @@ TEST(KeyAssignmentModelTest, ModifierRowsShareOptionsLeftAndRight) {
   const int options[] = {1, 2, 3, 4, 1, 2, 3, 4};
   for (int r = 0; r < 8; ++r) {
     EXPECT_EQ(ModifierOptionOfRow(r), options[r]) << r;
+  }
+}
+
+TEST(KeyAssignmentModelTest, KeyboardPagesOfferNeitherResolutionNorRecoil) {
+  for (int f = -1; f <= 12; ++f) {
+    const bool exists = f >= 0 && f <= 11;
+    EXPECT_EQ(FunctionOffered(2, f), exists) << f;
+    EXPECT_EQ(FunctionOffered(1, f), exists && f != 4 && f != 10) << f;
   }
 }
 
@@ -363,6 +377,7 @@ TEST(KeyAssignmentModelTest, BuildFromEditedControls) {
       {"no macro selected", {.function = 9, .row = -1, .runMode = 0}, 2, keep},
       {"recoil", {.function = 10, .row = 3}, 0, {0x72, 3, 0}},
       {"recoil, nothing selected", {.function = 10, .row = -1}, 0, keep},
+      {"recoil past the four", {.function = 10, .row = 4}, 0, keep},
       {"no function selected", {.function = -1}, 0, keep},
       {"unknown function", {.function = 12, .row = 0}, 0, keep},
   };
@@ -423,6 +438,8 @@ TEST(KeyAssignmentModelTest, NamesJoinModifiersAndKey) {
       {Make(0x70, 0x01, 0x00), "Build"},
       {Make(0x71, 0x00, 0x05), "Reload"},
       {Make(0x70, 0x02, 0x00), "keyset_unknown_key_text"},
+      {Make(0x22, 0x02, 0x00), "keyset_edit_paste_text"},
+      {Make(0x22, 0x09, 0x00), "keyset_unknown_key_text"},
       {Make(0x14, 0x78, 0x02), "keyset_type_rapid_fire_text"},
       {Make(0x16, 0x90, 0x01), "keyset_type_resolution_shift_text"},
       {Make(0x99, 0x00, 0x00), "keyset_unknown_key_text"},
@@ -481,6 +498,7 @@ TEST(KeyAssignmentModelTest, EveryNameHasATextInEveryLanguage) {
   add(kConsumerRows);
   add(kSystemRows);
   add(kKeyboardRows);
+  add(kEditShortcutRows);
   for (const AssignmentTypeInfo& t : kAssignmentTypes) {
     keys.push_back(t.nameKey);
   }
