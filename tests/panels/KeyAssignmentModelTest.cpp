@@ -281,6 +281,17 @@ TEST(KeyAssignmentModelTest, ShowFillsTheControlsOfEachFunction) {
   EXPECT_EQ(std::tie(v.row, v.repeatShown), std::make_tuple(-1, false));
 }
 
+TEST(KeyAssignmentModelTest, EachTypeIsShownOnTheFunctionItsTableNames) {
+  const KeyAssignment factory = Make(0x10, 0x01, 0x00);
+  for (const AssignmentTypeInfo& t : kAssignmentTypes) {
+    EXPECT_EQ(FunctionOfType(t.type), t.function) << int{t.type};
+    EXPECT_EQ(ShowAssignment(Make(t.type, 0x02, 0x03), factory, 4).function, t.function)
+        << int{t.type};
+  }
+  EXPECT_EQ(FunctionOfType(0x99), kFunctionNone);
+  EXPECT_EQ(TypeNameKey(0x99), kUnknownKeyText);
+}
+
 TEST(KeyAssignmentModelTest, ModifierRowsShareOptionsLeftAndRight) {
   const int options[] = {1, 2, 3, 4, 1, 2, 3, 4};
   for (int r = 0; r < 8; ++r) {
