@@ -7,6 +7,7 @@
 #include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
 #include "panels/CHandImgButtonUI.h"
+#include "panels/CKeySetControlUI.h"
 #include "panels/CMpDevicePowerUI.h"
 #include "panels/CRedioMacroButtonUI.h"
 #include "panels/CSelectPanelUI.h"
@@ -37,6 +38,7 @@ void RegisterPanelControls(ui::CControlFactory& factory) {
   Register<CHandImgButtonUI>(factory, "HandImgButton");
   Register<CHandImgSelectButtonUI>(factory, "HandImgSelectButton");
   Register<CRedioMacroButtonUI>(factory, "RedioMacroButton");
+  Register<CKeySetControlUI>(factory, "KeySetControl");
   Register<devices::CQuorvexUSBDevice>(factory, "QuorvexUSBDevice");
 }
 

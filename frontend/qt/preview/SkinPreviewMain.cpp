@@ -5,8 +5,8 @@
 //                        [--check] [--show] [--exit-after-first-frame]
 //                        [--select NAME:INDEX]... SKIN
 //
-// --select picks row INDEX of a combo or list (silently, as a program would) before the
-// picture is taken.
+// --select picks row INDEX of a combo or list, or page INDEX of a tab layout (silently,
+// as a program would) before the picture is taken.
 //
 // Without --show it runs on Qt's offscreen platform. --exit-after-first-frame prints
 // the time from process start to the window's first painted frame and ends.
@@ -31,6 +31,7 @@
 #include "ui/ListElements.h"
 #include "ui/MessageLoop.h"
 #include "ui/ResourceManager.h"
+#include "ui/TabLayout.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -165,6 +166,13 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, index] : selections) {
     ui::CControlUI* c = window.FindControl(name);
+    if (auto* tabs = c != nullptr ? dynamic_cast<ui::CTabLayoutUI*>(c) : nullptr) {
+      if (!tabs->SelectItem(index)) {
+        std::fprintf(stderr, "--select %s:%d: no such tab page\n", name.c_str(), index);
+        return 64;
+      }
+      continue;
+    }
     auto* owner = c != nullptr ? dynamic_cast<ui::IListOwnerUI*>(c) : nullptr;
     if (owner == nullptr || !owner->SelectItem(index, false, false)) {
       std::fprintf(stderr, "--select %s:%d: no such combo or list row\n", name.c_str(), index);
