@@ -7,15 +7,18 @@
 #include "frontend/qt/QtFrontend.h"
 #include "frontend/qt/QtLoopDriver.h"
 #include "frontend/qt/QtSetup.h"
+#include "frontend/qt/SkinCheck.h"
 #include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
 #include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
+#include "panels/CKeySetControlUI.h"
 #include "panels/PanelControls.h"
 #include "platform/clock/RealClock.h"
 #include "support/TestSupport.h"
 #include "ui/MessageLoop.h"
 #include "ui/ResourceManager.h"
+#include "ui/TabLayout.h"
 #include "ui/WindowImplBase.h"
 
 #include <QApplication>
@@ -258,6 +261,60 @@ TEST_F(DeviceGalleryTest, PagesAndSelectorItemStates) {
       Save(shot, std::string("device_option_") + c.state + "_" + std::to_string(dpi) + ".png");
       window->DestroyWindow();
       Spin(10);
+    }
+  }
+}
+
+// The key panel shares one skin between the wide keyboard page and the narrow mouse
+// page: every function page (the macro one with its repeat count shown) must fit both,
+// in both languages and at both DPI values.
+TEST_F(DeviceGalleryTest, KeyPanelFitsBothPagesOnEveryFunction) {
+  auto make = [](std::uint8_t type, std::uint8_t p1, std::uint8_t p2) {
+    documents::KeyAssignment a;
+    a.type = type;
+    a.p1 = p1;
+    a.p2 = p2;
+    return a;
+  };
+  const documents::KeyAssignment factory = make(0x10, 0x01, 0x00);
+  const documents::KeyAssignment shown[] = {
+      factory,          make(0x10, 0x02, 0), make(0x11, 0x35, 0x85), make(0x12, 0x35, 0x83),
+      make(0x13, 1, 0), make(0x14, 10, 3),   make(0x20, 0x01, 0x04), make(0x30, 0xCD, 0),
+      make(0x40, 1, 0), make(0x71, 0, 99),   make(0x72, 1, 0),       make(0xB0, 0, 0),
+  };
+  for (const char* lang : {"lan_en.xml", "lan_cn.xml"}) {
+    ASSERT_TRUE(resources.LoadLanguage(lang));
+    for (int dpi : {96, 144}) {
+      for (const char* skin :
+           {"XML/DeviceXml/keyboarddevice.xml", "XML/DeviceXml/mousedevice.xml"}) {
+        auto window = Open(skin, dpi, kPageWidth, kPageHeight);
+        ASSERT_NE(window, nullptr) << skin;
+        ui::CPaintManagerUI& manager = *window->GetPaintManager();
+        auto* panel = manager.FindControlAs<panels::CKeySetControlUI>("KeySetControlItem");
+        auto* tabs = manager.FindControlAs<ui::CTabLayoutUI>("device_key_function_switch");
+        ASSERT_NE(panel, nullptr) << skin;
+        ASSERT_NE(tabs, nullptr) << skin;
+        tabs->SelectItem(panel);
+        panel->SetDeviceType(2);
+        panel->SetMacroNames({"Reload and switch weapon"});
+        for (int function = 0; function < 12; ++function) {
+          panel->SetKey({shown[function], factory});
+          Spin(10);
+          EXPECT_EQ(
+              manager.FindControlAs<ui::CTabLayoutUI>("function_switch_tablayout")->GetCurSel(),
+              function);
+          for (const std::string& fault : frontend::CheckSkinLayout(manager)) {
+            // The key pictures are the page's, named by their numbers only.
+            if (fault.starts_with("DeviceKeyButton ")) {
+              continue;
+            }
+            ADD_FAILURE() << skin << " " << lang << " " << dpi << " function " << function << ": "
+                          << fault;
+          }
+        }
+        window->DestroyWindow();
+        Spin(10);
+      }
     }
   }
 }
