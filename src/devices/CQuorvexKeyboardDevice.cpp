@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 namespace quorvex::devices {
 namespace {
@@ -52,8 +54,14 @@ void PutU16(std::vector<std::uint8_t>& image, std::size_t at, std::size_t value)
   image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
+// Red, green and blue in bits 0-23 of an LED colour word.
+std::uint32_t PackLedWord(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return static_cast<std::uint32_t>(red) | (static_cast<std::uint32_t>(green) << 8) |
+         (static_cast<std::uint32_t>(blue) << 16);
+}
+
 bool IsMacroType(std::uint8_t type) {
-  return type == kTypeMacro || type == kTypeMacroAlt;
+  return type == kKeyboardMacroType || type == kKeyboardMacroTypeAlt;
 }
 
 } // namespace
@@ -72,14 +80,16 @@ documents::SystemWords KeyboardSystem::ToWords() const {
   return {MakeWord(repeat, repeatDelay), MakeWord(key6Flag, pollingRate), MakeWord(wFlag, winFlag)};
 }
 
-SettingsBlock EncodeSettings(const documents::LightInfo& light, const KeyboardSystem& system,
-                             std::span<const int> modeCodes, int value) {
-  SettingsBlock block{};
+KeyboardSettingsBlock EncodeKeyboardSettings(const documents::LightInfo& light,
+                                             const KeyboardSystem& system,
+                                             std::span<const int> modeCodes, int value) {
+  KeyboardSettingsBlock block{};
   block[0] = Low(value);
   const std::size_t mode = light.selectItem;
   const int code = mode < modeCodes.size() ? modeCodes[mode] : light.selectItem;
   // The device cannot run the music modes itself: the host streams them.
-  block[1] = code == kModeMusic || code == kModeMusicAlt ? kHostDrivenModeByte : Low(code);
+  block[1] = code == kKeyboardModeMusic || code == kKeyboardModeMusicAlt ? kKeyboardHostModeByte
+                                                                         : Low(code);
   block[2] = light.light;
   block[3] = Low(4 - std::clamp<int>(light.speed, 0, 4));
   block[4] = light.fx;
@@ -96,9 +106,11 @@ SettingsBlock EncodeSettings(const documents::LightInfo& light, const KeyboardSy
   return block;
 }
 
-DecodedSettings DecodeSettings(const SettingsBlock& image, std::span<const int> modeCodes,
-                               const documents::LightInfo& light, const KeyboardSystem& system) {
-  DecodedSettings out;
+KeyboardSettingsRead DecodeKeyboardSettings(const KeyboardSettingsBlock& image,
+                                            std::span<const int> modeCodes,
+                                            const documents::LightInfo& light,
+                                            const KeyboardSystem& system) {
+  KeyboardSettingsRead out;
   out.image = image;
   out.image[16] = 0;
   out.activeProfile = image[0];
@@ -127,23 +139,24 @@ DecodedSettings DecodeSettings(const SettingsBlock& image, std::span<const int> 
 
 // --- key table ---
 
-void BuildKeyMaps(std::span<const std::uint8_t> keyTable, int positions,
-                  std::unordered_map<int, int>& matrixMap, std::unordered_map<int, int>& ledMap) {
+void BuildKeyboardKeyMaps(std::span<const std::uint8_t> keyTable, int positions,
+                          std::unordered_map<int, int>& matrixMap,
+                          std::unordered_map<int, int>& ledMap) {
   positions = std::clamp(positions, 0, static_cast<int>(keyTable.size() / 3));
   matrixMap.clear();
   ledMap.clear();
   for (int k = 0; k < kKeyboardKeys; ++k) {
-    int found = kNoMatrixPosition;
-    const KeyCode& code = kDefaultKeyCodes[static_cast<std::size_t>(k)];
+    int found = kKeyboardNoPosition;
+    const KeyboardKeyCode& code = kKeyboardDefaultCodes[static_cast<std::size_t>(k)];
     for (int m = 0; m < positions; ++m) {
       const std::size_t at = 3 * static_cast<std::size_t>(m);
-      if (KeyCode{keyTable[at], keyTable[at + 1], keyTable[at + 2]} == code) {
+      if (KeyboardKeyCode{keyTable[at], keyTable[at + 1], keyTable[at + 2]} == code) {
         found = m;
         break;
       }
       // Some keyboards report Fn with a code of their own: it sits at a fixed place.
-      if (k == kFnKeyIndex) {
-        found = kFnFallbackPosition;
+      if (k == kKeyboardFnKey) {
+        found = kKeyboardFnFallback;
       }
     }
     matrixMap[k] = found;
@@ -151,13 +164,14 @@ void BuildKeyMaps(std::span<const std::uint8_t> keyTable, int positions,
   }
 }
 
-KeyTablePlan PlanKeyTable(const std::vector<documents::KeyRecord>& keys,
-                          const std::unordered_map<int, int>& matrixMap, int macroCount) {
-  KeyTablePlan plan;
-  const int count = std::min<int>(kWritableKeys, static_cast<int>(keys.size()));
+KeyboardKeyTablePlan PlanKeyboardKeyTable(const std::vector<documents::KeyRecord>& keys,
+                                          const std::unordered_map<int, int>& matrixMap,
+                                          int macroCount) {
+  KeyboardKeyTablePlan plan;
+  const int count = std::min<int>(kKeyboardWritableKeys, static_cast<int>(keys.size()));
   for (int k = 0; k < count; ++k) {
     const auto found = matrixMap.find(k);
-    if (found == matrixMap.end() || found->second < 0 || found->second >= kMaxMatrixPositions) {
+    if (found == matrixMap.end() || found->second < 0 || found->second >= kKeyboardMaxPositions) {
       continue;
     }
     documents::KeyAssignment current = keys[static_cast<std::size_t>(k)].current;
@@ -175,14 +189,14 @@ KeyTablePlan PlanKeyTable(const std::vector<documents::KeyRecord>& keys,
         current = keys[static_cast<std::size_t>(k)].factory;
       }
     }
-    plan.writes.push_back({found->second, KeyCode{current.type, current.p1, current.p2}});
+    plan.writes.push_back({found->second, KeyboardKeyCode{current.type, current.p1, current.p2}});
   }
   return plan;
 }
 
 // --- macro memory ---
 
-std::array<std::uint8_t, 4> EncodeMacroEvent(const Json::Value& event) {
+std::array<std::uint8_t, 4> EncodeDeviceMacroEvent(const Json::Value& event) {
   const std::uint16_t delay = ParseDelay(documents::JsonMember(event, "Delay"));
   const bool down = documents::JsonToText(documents::JsonMember(event, "Action")) == "down";
   const int type = documents::JsonIntMember(event, "Type") & 0x7F;
@@ -191,16 +205,16 @@ std::array<std::uint8_t, 4> EncodeMacroEvent(const Json::Value& event) {
           documents::JsonByteMember(event, "Button")};
 }
 
-std::size_t MacroImageSize(const std::vector<MacroEvents>& macros) {
+std::size_t DeviceMacroImageSize(const std::vector<DeviceMacroEvents>& macros) {
   std::size_t total = 16 + 6 * macros.size();
-  for (const MacroEvents& events : macros) {
+  for (const DeviceMacroEvents& events : macros) {
     total += 4 * events.size();
   }
   return total;
 }
 
-std::vector<std::uint8_t> BuildMacroImage(const std::vector<MacroEvents>& macros) {
-  const std::size_t total = MacroImageSize(macros);
+std::vector<std::uint8_t> BuildDeviceMacroImage(const std::vector<DeviceMacroEvents>& macros) {
+  const std::size_t total = DeviceMacroImageSize(macros);
   if (total > 0xFFFF) {
     return {};
   }
@@ -220,6 +234,27 @@ std::vector<std::uint8_t> BuildMacroImage(const std::vector<MacroEvents>& macros
     block = at;
   }
   return image;
+}
+
+// --- custom colour keys ---
+
+KeyboardKeyMask BuildKeyboardKeyMask(const std::vector<LedColour>& leds,
+                                     const std::unordered_map<int, int>& ledMap) {
+  KeyboardKeyMask mask{};
+  constexpr int kBits = static_cast<int>(kKeyboardMaskBytes) * 8;
+  for (std::size_t i = 0; i < leds.size(); ++i) {
+    if (leds[i].isBright == 0) {
+      continue;
+    }
+    const auto found = ledMap.find(static_cast<int>(i));
+    if (found == ledMap.end() || found->second < 0 || found->second >= kBits) {
+      continue;
+    }
+    const int p = found->second;
+    const int bytes = static_cast<int>(kKeyboardMaskBytes);
+    mask[static_cast<std::size_t>(p % bytes)] |= static_cast<std::uint8_t>(1u << (p / bytes));
+  }
+  return mask;
 }
 
 // --- the page ---
@@ -242,7 +277,7 @@ std::string_view CQuorvexKeyboardDevice::GetClass() const {
 
 int CQuorvexKeyboardDevice::GetMatrixPosition(int keyIndex) {
   const auto found = KeyMatrixMap().find(keyIndex);
-  return found == KeyMatrixMap().end() ? kNoMatrixPosition : found->second;
+  return found == KeyMatrixMap().end() ? kKeyboardNoPosition : found->second;
 }
 
 void CQuorvexKeyboardDevice::SetSystemSettings(const KeyboardSystem& system) {
@@ -260,14 +295,15 @@ void CQuorvexKeyboardDevice::ReportResult(std::string_view what, int result) {
   }
 }
 
-int CQuorvexKeyboardDevice::ReadSettingsBlock(link::CDeviceChannel& channel, SettingsBlock& block) {
+int CQuorvexKeyboardDevice::ReadSettingsBlock(link::CDeviceChannel& channel,
+                                              KeyboardSettingsBlock& block) {
   std::uint8_t profile = 0;
   int result = link::CMD_READ_SETTINGS(channel, &profile, 1, 0);
   if (result != link::kResultSuccess) {
     return result;
   }
   result = link::CMD_READ_SETTINGS(channel, block.data(), block.size(),
-                                   static_cast<std::uint16_t>(kSettingsProfileStride * profile));
+                                   static_cast<std::uint16_t>(kKeyboardSettingsStride * profile));
   if (result != link::kResultSuccess) {
     return result;
   }
@@ -275,10 +311,11 @@ int CQuorvexKeyboardDevice::ReadSettingsBlock(link::CDeviceChannel& channel, Set
   return link::kResultSuccess;
 }
 
-void CQuorvexKeyboardDevice::TakeSettings(const SettingsBlock& block) {
+void CQuorvexKeyboardDevice::TakeSettings(const KeyboardSettingsBlock& block) {
   GetChannel().setLightingSync(false);
   const int previousMode = GetLightInfoRecord().selectItem;
-  const DecodedSettings decoded = DecodeSettings(block, modeCodes_, GetLightInfoRecord(), system_);
+  const KeyboardSettingsRead decoded =
+      DecodeKeyboardSettings(block, modeCodes_, GetLightInfoRecord(), system_);
   previousSettings_ = settings_;
   settings_ = decoded.image;
   activeProfile_ = decoded.activeProfile;
@@ -289,17 +326,17 @@ void CQuorvexKeyboardDevice::TakeSettings(const SettingsBlock& block) {
   profile_.WriteLightInfo(decoded.light);
   profile_.SaveCurrent();
   const int mode = decoded.light.selectItem;
-  if ((mode != previousMode || mode == kModeCustomColour) && previewHook_) {
+  if ((mode != previousMode || mode == kKeyboardModeCustom) && previewHook_) {
     previewHook_(mode);
   }
 }
 
-struct CQuorvexKeyboardDevice::SettingsRead {
+struct CQuorvexKeyboardDevice::FirstRead {
   DeviceInfo info;
-  std::array<std::uint8_t, kKeyImageBytes> keys{};
-  std::array<std::uint8_t, kKeyImageBytes> leds{};
+  std::array<std::uint8_t, kKeyboardImageBytes> keys{};
+  std::array<std::uint8_t, kKeyboardImageBytes> leds{};
   int keyResult = 0;
-  SettingsBlock settings{};
+  KeyboardSettingsBlock settings{};
   int settingsResult = 0;
 };
 
@@ -307,7 +344,7 @@ void CQuorvexKeyboardDevice::OnDeviceReady() {
   if (!IsChannelOpen()) {
     return;
   }
-  auto read = std::make_shared<SettingsRead>();
+  auto read = std::make_shared<FirstRead>();
   PostDeviceJob({kJobUnique, "keyboard first read",
                  [channel = &GetChannel(), read] {
                    link::CMD_BEGIN(*channel);
@@ -345,7 +382,7 @@ void CQuorvexKeyboardDevice::OnDeviceReady() {
                    ledPositions_ = read->leds;
                    matrixPositions_ = read->info.MatrixPositions();
                    keyTableRead_ = true;
-                   BuildKeyMaps(keyMatrix_, matrixPositions_, KeyMatrixMap(), KeyLedMap());
+                   BuildKeyboardKeyMaps(keyMatrix_, matrixPositions_, KeyMatrixMap(), KeyLedMap());
                    LoadProfile();
                    if (read->settingsResult == link::kResultSuccess) {
                      TakeSettings(read->settings);
@@ -361,7 +398,7 @@ void CQuorvexKeyboardDevice::OnDeviceSyncRequest() {
   if (!IsChannelOpen()) {
     return;
   }
-  auto block = std::make_shared<SettingsBlock>();
+  auto block = std::make_shared<KeyboardSettingsBlock>();
   PostDeviceJob({kJobUnique, "keyboard settings read",
                  [channel = &GetChannel(), block] { return ReadSettingsBlock(*channel, *block); },
                  [this, block](int result) {
@@ -411,7 +448,7 @@ int CQuorvexKeyboardDevice::ApplyProfile() {
     std::copy_n(effects.begin(), std::min(effects.size(), list.size()), list.begin());
   }
   const int mode = GetLightInfoRecord().selectItem;
-  if ((mode != previousMode || mode == kModeCustomColour) && previewHook_) {
+  if ((mode != previousMode || mode == kKeyboardModeCustom) && previewHook_) {
     previewHook_(mode);
   }
   return 1;
@@ -434,11 +471,11 @@ void CQuorvexKeyboardDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, st
 }
 
 int CQuorvexKeyboardDevice::WriteSettings(int page, int value, int /*a*/, int /*b*/, int /*c*/) {
-  const SettingsBlock block =
-      EncodeSettings(profile_.ReadLightInfo(),
-                     KeyboardSystem::FromWords(profile_.ReadKeyboardSystem()), modeCodes_, value);
+  const KeyboardSettingsBlock block = EncodeKeyboardSettings(
+      profile_.ReadLightInfo(), KeyboardSystem::FromWords(profile_.ReadKeyboardSystem()),
+      modeCodes_, value);
   const auto address =
-      static_cast<std::uint16_t>(kSettingsProfileStride * std::clamp(page, 0, 255));
+      static_cast<std::uint16_t>(kKeyboardSettingsStride * std::clamp(page, 0, 255));
   PostDeviceJob({kJobKeyboardSettings, "keyboard settings write",
                  [channel = &GetChannel(), block, address] {
                    link::CMD_BEGIN(*channel);
@@ -449,6 +486,80 @@ int CQuorvexKeyboardDevice::WriteSettings(int page, int value, int /*a*/, int /*
                  },
                  [this](int result) { ReportResult("settings", result); }});
   return 1;
+}
+
+int CQuorvexKeyboardDevice::IsDeviceOnline() {
+  if (!IsChannelOpen() || !IsWireless()) {
+    return 0;
+  }
+  return link::CMD_LINK_QUERY(GetChannel()) ? 1 : 0;
+}
+
+void CQuorvexKeyboardDevice::PollStatus() {
+  if (!IsChannelOpen()) {
+    return;
+  }
+  auto status = std::make_shared<std::array<std::uint8_t, kKeyboardStatusBytes>>();
+  PostDeviceJob({kJobStatusPoll, "keyboard status",
+                 [channel = &GetChannel(), status] {
+                   if (!link::CMD_LINK_QUERY(*channel)) {
+                     return static_cast<int>(link::kResultReceiverNoDevice);
+                   }
+                   return link::CMD_READ_STATUS(*channel, status->data(), status->size(), 0);
+                 },
+                 [this, status](int result) {
+                   if (result != link::kResultSuccess) {
+                     return;
+                   }
+                   (*status)[3] = IsWireless() ? 1 : 0;
+                   if (IDevicePowerIndicator* indicator = GetPowerIndicator()) {
+                     indicator->ShowPowerStatus(status->data(), status->size());
+                   }
+                   SendToMainWindow(kMsgKeyboardStatus, (*status)[4], 0);
+                 }});
+}
+
+void CQuorvexKeyboardDevice::SendKeyMask() {
+  const KeyboardKeyMask mask = BuildKeyboardKeyMask(SnapshotLeds(), KeyLedMap());
+  PostDeviceJob({kJobKeyboardKeyMask, "keyboard key mask",
+                 [channel = &GetChannel(), mask] {
+                   const int result =
+                       link::CMD_WRITE_KEY_MASK(*channel, mask.data(), mask.size(), 0);
+                   if (result != link::kResultSuccess) {
+                     // A keyboard that refuses the mask is given a moment before the next.
+                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                   }
+                   return result;
+                 },
+                 [this](int result) { ReportResult("key mask", result); }});
+}
+
+void CQuorvexKeyboardDevice::PaintCustomKey(int led) {
+  const documents::LightInfo& light = GetLightInfoRecord();
+  if (light.selectItem != kKeyboardModeCustom || led < 0 || led >= GetLedCount()) {
+    return;
+  }
+  const std::uint32_t alpha = GetLedColour(led).first & 0xFF000000u;
+  SetLedColour(led, PackLedWord(light.red, light.green, light.blue) | alpha, 1);
+  if (!selectionHook_ || selectionHook_()) {
+    profile_.WriteLightColours(SnapshotLeds(), light.customGroup);
+    profile_.SaveCurrent();
+  }
+  if (!IsWireless()) {
+    SendKeyMask();
+  }
+}
+
+void CQuorvexKeyboardDevice::EnterCustomColourMode() {
+  const std::vector<documents::LightColourEntry> colours =
+      profile_.ReadLightColours(GetLightInfoRecord().customGroup, GetLedCount());
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const documents::LightColourEntry& c = colours[i];
+    SetLedColour(static_cast<int>(i),
+                 PackLedWord(c.red, c.green, c.blue) | (static_cast<std::uint32_t>(c.alpha) << 24),
+                 c.isBright);
+  }
+  SendKeyMask();
 }
 
 int CQuorvexKeyboardDevice::ReadMacroCount() const {
@@ -462,7 +573,7 @@ int CQuorvexKeyboardDevice::ReadMacroCount() const {
 }
 
 std::vector<int> CQuorvexKeyboardDevice::GetUsedMacros() {
-  return PlanKeyTable(keyList_, KeyMatrixMap(), ReadMacroCount()).usedMacros;
+  return PlanKeyboardKeyTable(keyList_, KeyMatrixMap(), ReadMacroCount()).usedMacros;
 }
 
 int CQuorvexKeyboardDevice::WriteKeyList(int page, const std::vector<documents::KeyRecord>& keys) {
@@ -473,7 +584,7 @@ int CQuorvexKeyboardDevice::WriteKeyList(int page, const std::vector<documents::
     platform::DebugOutput("keyboard key table: not read from the device yet, nothing written");
     return 0;
   }
-  const KeyTablePlan plan = PlanKeyTable(keys, KeyMatrixMap(), ReadMacroCount());
+  const KeyboardKeyTablePlan plan = PlanKeyboardKeyTable(keys, KeyMatrixMap(), ReadMacroCount());
   PostDeviceJob({kJobUnique, "keyboard key table",
                  [channel = &GetChannel(), image = keyMatrix_, positions = matrixPositions_,
                   writes = plan.writes, page]() mutable {
@@ -489,7 +600,7 @@ int CQuorvexKeyboardDevice::WriteKeyList(int page, const std::vector<documents::
                      return static_cast<int>(link::kResultNoAnswer);
                    }
                    std::fill(image.begin() + 3 * positions, image.end(), std::uint8_t{0});
-                   for (const KeyTablePlan::Write& write : writes) {
+                   for (const KeyboardKeyTablePlan::Write& write : writes) {
                      const std::size_t at = 3 * static_cast<std::size_t>(write.position);
                      image[at] = write.code.type;
                      image[at + 1] = write.code.p1;
@@ -508,9 +619,9 @@ int CQuorvexKeyboardDevice::WriteKeys(int page) {
   return WriteKeyList(page, keyList_);
 }
 
-std::vector<MacroEvents> CQuorvexKeyboardDevice::ReadMacroEvents(const std::vector<int>& macros,
-                                                                 bool& readable) const {
-  std::vector<MacroEvents> out;
+std::vector<DeviceMacroEvents>
+CQuorvexKeyboardDevice::ReadMacroEvents(const std::vector<int>& macros, bool& readable) const {
+  std::vector<DeviceMacroEvents> out;
   const std::string folder = GetUserDataFolder();
   const Json::Value library =
       folder.empty() ? Json::Value() : documents::ReadJsonDocument(folder + "macro.config");
@@ -520,7 +631,7 @@ std::vector<MacroEvents> CQuorvexKeyboardDevice::ReadMacroEvents(const std::vect
   }
   const Json::Value* info = documents::JsonMember(library, "MacroInfo");
   for (const int number : macros) {
-    MacroEvents events;
+    DeviceMacroEvents events;
     // A number the library does not hold still takes its place (empty), so that the
     // compact numbers in the key table keep pointing at the right blocks.
     const Json::Value* entry = info == nullptr ? nullptr : documents::JsonElement(*info, number);
@@ -532,7 +643,7 @@ std::vector<MacroEvents> CQuorvexKeyboardDevice::ReadMacroEvents(const std::vect
       const Json::Value* list = documents::JsonMember(file, "Events");
       if (list != nullptr && list->isArray()) {
         for (const Json::Value& event : *list) {
-          events.push_back(EncodeMacroEvent(event));
+          events.push_back(EncodeDeviceMacroEvent(event));
         }
       }
     }
@@ -543,16 +654,16 @@ std::vector<MacroEvents> CQuorvexKeyboardDevice::ReadMacroEvents(const std::vect
 
 int CQuorvexKeyboardDevice::WriteMacros(const std::vector<int>& macros) {
   bool readable = false;
-  const std::vector<MacroEvents> events = ReadMacroEvents(macros, readable);
+  const std::vector<DeviceMacroEvents> events = ReadMacroEvents(macros, readable);
   if (!readable || macros.empty()) {
     return 0;
   }
-  const std::size_t total = MacroImageSize(events);
+  const std::size_t total = DeviceMacroImageSize(events);
   const auto capacity = static_cast<std::size_t>(GetDeviceInfo().MacroMemoryUnits()) * 128;
   if (total > capacity) {
     return static_cast<int>((total - capacity) / 4 + 1);
   }
-  std::vector<std::uint8_t> image = BuildMacroImage(events);
+  std::vector<std::uint8_t> image = BuildDeviceMacroImage(events);
   PostDeviceJob({kJobUnique, "keyboard macros",
                  [channel = &GetChannel(), image = std::move(image)] {
                    DeviceInfo info;

@@ -29,51 +29,52 @@
 namespace quorvex::devices {
 
 // A key's code as the key table holds it.
-struct KeyCode {
+struct KeyboardKeyCode {
   std::uint8_t type = 0x20;
   std::uint8_t p1 = 0;
   std::uint8_t p2 = 0;
-  constexpr bool operator==(const KeyCode&) const = default;
+  constexpr bool operator==(const KeyboardKeyCode&) const = default;
 };
 
 inline constexpr int kKeyboardKeys = 170;
 // Only these keys take part in key table and macro writing.
-inline constexpr int kWritableKeys = 126;
-inline constexpr int kFnKeyIndex = 110;
+inline constexpr int kKeyboardWritableKeys = 126;
+inline constexpr int kKeyboardFnKey = 110;
 // Where the Fn key sits on keyboards whose table shows no exact Fn code.
-inline constexpr int kFnFallbackPosition = 113;
-inline constexpr int kNoMatrixPosition = 255;
-inline constexpr std::size_t kKeyImageBytes = 512;
+inline constexpr int kKeyboardFnFallback = 113;
+inline constexpr int kKeyboardNoPosition = 255;
+inline constexpr std::size_t kKeyboardImageBytes = 512;
 // Three bytes per position must fit the 512-byte key image.
-inline constexpr int kMaxMatrixPositions = static_cast<int>(kKeyImageBytes / 3);
-inline constexpr std::size_t kSettingsBlockBytes = 26;
+inline constexpr int kKeyboardMaxPositions = static_cast<int>(kKeyboardImageBytes / 3);
+inline constexpr std::size_t kKeyboardSettingsBytes = 26;
 // Each profile owns 25 bytes of settings memory after the active profile number.
-inline constexpr int kSettingsProfileStride = 25;
-inline constexpr std::size_t kKeyMaskBytes = 21;
-inline constexpr std::size_t kStatusBytes = 6;
+inline constexpr int kKeyboardSettingsStride = 25;
+inline constexpr std::size_t kKeyboardMaskBytes = 21;
+inline constexpr std::size_t kKeyboardStatusBytes = 6;
 // The mode list entries the device cannot run itself; the host streams them.
-inline constexpr int kModeMusic = 29;
-inline constexpr int kModeMusicAlt = 30;
-inline constexpr std::uint8_t kHostDrivenModeByte = 0xFE;
-inline constexpr int kModeCustomColour = 21;
+inline constexpr int kKeyboardModeMusic = 29;
+inline constexpr int kKeyboardModeMusicAlt = 30;
+inline constexpr std::uint8_t kKeyboardHostModeByte = 0xFE;
+inline constexpr int kKeyboardModeCustom = 21;
 // Macro assignment types (their parameter 1 is the macro number).
-inline constexpr std::uint8_t kTypeMacro = 0x70;
-inline constexpr std::uint8_t kTypeMacroAlt = 0x71;
+inline constexpr std::uint8_t kKeyboardMacroType = 0x70;
+inline constexpr std::uint8_t kKeyboardMacroTypeAlt = 0x71;
 // Window message with the status byte of a status poll (wParam).
-inline constexpr std::uint32_t kMsgStatusByte = 0x0D01;
-// Replace key of settings writes: the newest block wins over one still queued.
+inline constexpr std::uint32_t kMsgKeyboardStatus = 0x0D01;
+// Replace keys: the newest settings block or key mask wins over one still queued.
 inline constexpr int kJobKeyboardSettings = 16;
+inline constexpr int kJobKeyboardKeyMask = 17;
 
 namespace detail {
 
-struct KeyCodeRun {
+struct KeyboardCodeRun {
   int first;
   int last;
-  KeyCode code; // p2 rises by one along the run
+  KeyboardKeyCode code; // p2 rises by one along the run
 };
 
 // Every key index not named here sends nothing (20.00.00).
-inline constexpr KeyCodeRun kKeyCodeRuns[] = {
+inline constexpr KeyboardCodeRun kKeyboardCodeRuns[] = {
     {0, 0, {0x20, 0x00, 0x29}},     {1, 12, {0x20, 0x00, 0x3A}},    {13, 15, {0x20, 0x00, 0x46}},
     {16, 16, {0xA0, 0x1B, 0x00}},   {17, 17, {0xA0, 0x24, 0x00}},   {21, 21, {0x20, 0x00, 0x35}},
     {22, 30, {0x20, 0x00, 0x1E}},   {31, 31, {0x20, 0x00, 0x27}},   {32, 33, {0x20, 0x00, 0x2D}},
@@ -100,11 +101,11 @@ inline constexpr KeyCodeRun kKeyCodeRuns[] = {
     {125, 125, {0x20, 0x80, 0x00}},
 };
 
-constexpr std::array<KeyCode, kKeyboardKeys> MakeDefaultKeyCodes() {
-  std::array<KeyCode, kKeyboardKeys> table{};
-  for (const KeyCodeRun& run : kKeyCodeRuns) {
+constexpr std::array<KeyboardKeyCode, kKeyboardKeys> MakeKeyboardDefaultCodes() {
+  std::array<KeyboardKeyCode, kKeyboardKeys> table{};
+  for (const KeyboardCodeRun& run : kKeyboardCodeRuns) {
     for (int k = run.first; k <= run.last; ++k) {
-      KeyCode code = run.code;
+      KeyboardKeyCode code = run.code;
       code.p2 = static_cast<std::uint8_t>(code.p2 + (k - run.first));
       table[static_cast<std::size_t>(k)] = code;
     }
@@ -116,8 +117,8 @@ constexpr std::array<KeyCode, kKeyboardKeys> MakeDefaultKeyCodes() {
 
 // The code each key index sends while it is unassigned; the first read finds the keys
 // in the device's key table by these codes.
-inline constexpr std::array<KeyCode, kKeyboardKeys> kDefaultKeyCodes =
-    detail::MakeDefaultKeyCodes();
+inline constexpr std::array<KeyboardKeyCode, kKeyboardKeys> kKeyboardDefaultCodes =
+    detail::MakeKeyboardDefaultCodes();
 
 // The keyboard's system options ("SystemStages").
 struct KeyboardSystem {
@@ -133,61 +134,73 @@ struct KeyboardSystem {
   bool operator==(const KeyboardSystem&) const = default;
 };
 
-using SettingsBlock = std::array<std::uint8_t, kSettingsBlockBytes>;
+using KeyboardSettingsBlock = std::array<std::uint8_t, kKeyboardSettingsBytes>;
 
 // The settings block written for profile data `light` and `system`; byte 0 is `value`.
 // `modeCodes` maps the mode index ("SelectItem") to the device's mode code; an index
 // outside the list is written as it is.
-SettingsBlock EncodeSettings(const documents::LightInfo& light, const KeyboardSystem& system,
-                             std::span<const int> modeCodes, int value);
+KeyboardSettingsBlock EncodeKeyboardSettings(const documents::LightInfo& light,
+                                             const KeyboardSystem& system,
+                                             std::span<const int> modeCodes, int value);
 
-struct DecodedSettings {
+struct KeyboardSettingsRead {
   int activeProfile = 0;
   documents::LightInfo light;
   KeyboardSystem system;
   // Byte 17: the second mode value the preview uses.
   int secondModeValue = 0;
   // The image as the page keeps it (byte 16 cleared).
-  SettingsBlock image{};
+  KeyboardSettingsBlock image{};
 };
 
 // Takes a settings block read from the device into the page's `light` and `system`;
 // fields the block does not carry keep their values. A mode byte that matches no mode
 // code (the host-driven 0xFE among them) keeps the current mode.
-DecodedSettings DecodeSettings(const SettingsBlock& image, std::span<const int> modeCodes,
-                               const documents::LightInfo& light, const KeyboardSystem& system);
+KeyboardSettingsRead DecodeKeyboardSettings(const KeyboardSettingsBlock& image,
+                                            std::span<const int> modeCodes,
+                                            const documents::LightInfo& light,
+                                            const KeyboardSystem& system);
 
 // Builds the key maps from a key table of `positions` matrix positions (3 bytes each):
 // every key index 0..169 gets the first position holding its default code, or none
-// (kNoMatrixPosition); the Fn key without an exact match goes to kFnFallbackPosition.
+// (kKeyboardNoPosition); the Fn key without an exact match goes to kKeyboardFnFallback.
 // `positions` is bounded to the image.
-void BuildKeyMaps(std::span<const std::uint8_t> keyTable, int positions,
-                  std::unordered_map<int, int>& matrixMap, std::unordered_map<int, int>& ledMap);
+void BuildKeyboardKeyMaps(std::span<const std::uint8_t> keyTable, int positions,
+                          std::unordered_map<int, int>& matrixMap,
+                          std::unordered_map<int, int>& ledMap);
 
 // What the key list puts into the key table: the code of each writable key with a
 // matrix position, macro numbers replaced by their index in `usedMacros` (in order of
 // first use), and keys whose macro does not exist (number not below `macroCount`) back
 // on their default.
-struct KeyTablePlan {
+struct KeyboardKeyTablePlan {
   struct Write {
     int position;
-    KeyCode code;
+    KeyboardKeyCode code;
   };
   std::vector<Write> writes;
   std::vector<int> usedMacros;
 };
-KeyTablePlan PlanKeyTable(const std::vector<documents::KeyRecord>& keys,
-                          const std::unordered_map<int, int>& matrixMap, int macroCount);
+KeyboardKeyTablePlan PlanKeyboardKeyTable(const std::vector<documents::KeyRecord>& keys,
+                                          const std::unordered_map<int, int>& matrixMap,
+                                          int macroCount);
 
 // The device form of a macro event: delay (16-bit, little-endian), "Type" with bit 7
 // set for "down", "Button".
-std::array<std::uint8_t, 4> EncodeMacroEvent(const Json::Value& event);
-using MacroEvents = std::vector<std::array<std::uint8_t, 4>>;
+std::array<std::uint8_t, 4> EncodeDeviceMacroEvent(const Json::Value& event);
+using DeviceMacroEvents = std::vector<std::array<std::uint8_t, 4>>;
 // 16 + 6 per macro + 4 per event.
-std::size_t MacroImageSize(const std::vector<MacroEvents>& macros);
+std::size_t DeviceMacroImageSize(const std::vector<DeviceMacroEvents>& macros);
 // The macro memory image: header 0x55AA, total size, count, reserved, offsets, blocks.
 // Empty when the image would not fit its 16-bit size field.
-std::vector<std::uint8_t> BuildMacroImage(const std::vector<MacroEvents>& macros);
+std::vector<std::uint8_t> BuildDeviceMacroImage(const std::vector<DeviceMacroEvents>& macros);
+
+using KeyboardKeyMask = std::array<std::uint8_t, kKeyboardMaskBytes>;
+// The keys of the custom colour mode: for each LED whose custom flag is set and whose
+// key has an LED position p (`ledMap`, keyed by key index = LED index), bit p / 21 of
+// byte p % 21. Positions from 168 on have no bit in the 21 bytes and are left out.
+KeyboardKeyMask BuildKeyboardKeyMask(const std::vector<LedColour>& leds,
+                                     const std::unordered_map<int, int>& ledMap);
 
 class CQuorvexKeyboardDevice : public CQuorvexUSBDevice {
 public:
@@ -218,16 +231,32 @@ public:
   int WriteSettings(int page, int value, int a, int b, int c) override;
   void SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
                     std::uint32_t w3) override;
+  // A device job: link query, then the 6-byte status block; its follow-up shows the
+  // block on the power indicator and sends kMsgKeyboardStatus with the profile byte.
+  void PollStatus() override;
+  // Device worker: 1 when the channel is open, the page is wireless and the receiver
+  // reaches the keyboard; otherwise 0.
+  int IsDeviceOnline() override;
+
+  // Custom colour mode: LED `led` takes the current colour and joins the custom keys;
+  // the colours go into the profile's custom group and the key mask to a cable device.
+  // Nothing happens outside mode 21 or for an LED outside the list.
+  void PaintCustomKey(int led);
+  // Entering the custom colour mode: the LEDs take the colours of the custom group and
+  // the key mask goes to the device (also through a receiver).
+  void EnterCustomColourMode();
 
   // --- keyboard state ---
   const std::vector<documents::KeyRecord>& GetKeyList() const { return keyList_; }
   void SetKeyList(std::vector<documents::KeyRecord> keys) { keyList_ = std::move(keys); }
-  const std::array<std::uint8_t, kKeyImageBytes>& KeyMatrixImage() const { return keyMatrix_; }
-  const std::array<std::uint8_t, kKeyImageBytes>& LedPositionImage() const { return ledPositions_; }
+  const std::array<std::uint8_t, kKeyboardImageBytes>& KeyMatrixImage() const { return keyMatrix_; }
+  const std::array<std::uint8_t, kKeyboardImageBytes>& LedPositionImage() const {
+    return ledPositions_;
+  }
   bool HasKeyTable() const { return keyTableRead_; }
   int GetMatrixPosition(int keyIndex);
-  const SettingsBlock& GetSettingsBlock() const { return settings_; }
-  const SettingsBlock& GetPreviousSettingsBlock() const { return previousSettings_; }
+  const KeyboardSettingsBlock& GetSettingsBlock() const { return settings_; }
+  const KeyboardSettingsBlock& GetPreviousSettingsBlock() const { return previousSettings_; }
   int GetActiveProfile() const { return activeProfile_; }
   int GetSecondModeValue() const { return secondModeValue_; }
   const KeyboardSystem& GetSystemSettings() const { return system_; }
@@ -244,28 +273,34 @@ public:
   void SetRefreshPanelsHook(std::function<void()> hook) { refreshHook_ = std::move(hook); }
   // The preview must restart for `mode`.
   void SetPreviewRestartHook(std::function<void(int mode)> hook) { previewHook_ = std::move(hook); }
-  // The outcome of every queued device write ("settings", "key table", "macros").
+  // Whether the lighting panel has a custom group selected (the painted colours are
+  // stored only then); without the hook they are always stored.
+  void SetLightingSelectionHook(std::function<bool()> hook) { selectionHook_ = std::move(hook); }
+  // The outcome of every queued device write ("settings", "key table", "macros",
+  // "key mask").
   void SetDeviceResultHook(std::function<void(std::string_view what, int result)> hook) {
     resultHook_ = std::move(hook);
   }
 
 private:
-  struct SettingsRead;
+  struct FirstRead;
   // Device worker: reads the active profile number and its settings block.
-  static int ReadSettingsBlock(link::CDeviceChannel& channel, SettingsBlock& block);
+  static int ReadSettingsBlock(link::CDeviceChannel& channel, KeyboardSettingsBlock& block);
   // UI thread: takes a block read from the device into the page and the profile.
-  void TakeSettings(const SettingsBlock& block);
+  void TakeSettings(const KeyboardSettingsBlock& block);
   void ReportResult(std::string_view what, int result);
-  std::vector<MacroEvents> ReadMacroEvents(const std::vector<int>& macros, bool& readable) const;
+  std::vector<DeviceMacroEvents> ReadMacroEvents(const std::vector<int>& macros,
+                                                 bool& readable) const;
+  void SendKeyMask();
 
   documents::CKeyboardProfiledata profile_;
   std::vector<documents::KeyRecord> keyList_;
-  std::array<std::uint8_t, kKeyImageBytes> keyMatrix_{};
-  std::array<std::uint8_t, kKeyImageBytes> ledPositions_{};
+  std::array<std::uint8_t, kKeyboardImageBytes> keyMatrix_{};
+  std::array<std::uint8_t, kKeyboardImageBytes> ledPositions_{};
   int matrixPositions_ = 0;
   bool keyTableRead_ = false;
-  SettingsBlock settings_{};
-  SettingsBlock previousSettings_{};
+  KeyboardSettingsBlock settings_{};
+  KeyboardSettingsBlock previousSettings_{};
   int activeProfile_ = 0;
   int secondModeValue_ = 0;
   KeyboardSystem system_;
@@ -273,6 +308,7 @@ private:
   std::function<void()> refreshHook_;
   std::function<void(int)> previewHook_;
   std::function<void(std::string_view, int)> resultHook_;
+  std::function<bool()> selectionHook_;
 };
 
 } // namespace quorvex::devices

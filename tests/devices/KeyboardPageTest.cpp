@@ -20,18 +20,18 @@ namespace quorvex::test {
 namespace {
 
 using devices::CQuorvexKeyboardDevice;
-using devices::kDefaultKeyCodes;
-using devices::KeyCode;
+using devices::KeyboardKeyCode;
+using devices::kKeyboardDefaultCodes;
 using documents::LightInfo;
 
-static_assert(kDefaultKeyCodes[devices::kFnKeyIndex] == KeyCode{0xA0, 0x01, 0x00});
+static_assert(kKeyboardDefaultCodes[devices::kKeyboardFnKey] == KeyboardKeyCode{0xA0, 0x01, 0x00});
 
 // --- the key code table ---
 
 TEST(KeyboardKeyCodes, FollowTheTableOfKeyPositions) {
   struct Case {
     int key;
-    KeyCode code;
+    KeyboardKeyCode code;
   };
   const Case cases[] = {
       {0, {0x20, 0x00, 0x29}},   {12, {0x20, 0x00, 0x45}},  {16, {0xA0, 0x1B, 0x00}},
@@ -41,13 +41,14 @@ TEST(KeyboardKeyCodes, FollowTheTableOfKeyPositions) {
       {125, {0x20, 0x80, 0x00}}, {126, {0x20, 0x00, 0x00}}, {169, {0x20, 0x00, 0x00}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(kDefaultKeyCodes[static_cast<std::size_t>(c.key)], c.code) << "key " << c.key;
+    EXPECT_EQ(kKeyboardDefaultCodes[static_cast<std::size_t>(c.key)], c.code) << "key " << c.key;
   }
   // The emulated keyboard's firmware table was written separately from the same list.
   const auto& firmware = devsim::DefaultKeyCodes();
   for (int k = 0; k < devices::kKeyboardKeys; ++k) {
     const auto& f = firmware[static_cast<std::size_t>(k)];
-    EXPECT_EQ(kDefaultKeyCodes[static_cast<std::size_t>(k)], (KeyCode{f.type, f.p1, f.p2}))
+    EXPECT_EQ(kKeyboardDefaultCodes[static_cast<std::size_t>(k)],
+              (KeyboardKeyCode{f.type, f.p1, f.p2}))
         << "key " << k;
   }
 }
@@ -113,7 +114,8 @@ TEST(KeyboardSettings, EncodeFillsEveryRow) {
     LightInfo light = SampleLight();
     devices::KeyboardSystem system = SampleSystem();
     c.change(light, system);
-    const devices::SettingsBlock block = devices::EncodeSettings(light, system, c.codes, 5);
+    const devices::KeyboardSettingsBlock block =
+        devices::EncodeKeyboardSettings(light, system, c.codes, 5);
     EXPECT_EQ(block[c.byte], c.expected) << c.name;
     for (std::size_t zero : {9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 24}) {
       EXPECT_EQ(block[zero], 0) << c.name << ", byte " << zero;
@@ -127,7 +129,7 @@ TEST(KeyboardSettings, DecodeTakesEveryRowBack) {
     const char* name;
     std::size_t byte;
     std::uint8_t value;
-    std::function<int(const devices::DecodedSettings&)> field;
+    std::function<int(const devices::KeyboardSettingsRead&)> field;
     int expected;
   };
   const std::vector<Case> cases = {
@@ -154,10 +156,11 @@ TEST(KeyboardSettings, DecodeTakesEveryRowBack) {
       {"custom group", 25, 6, [](auto& d) { return d.light.customGroup; }, 6},
   };
   for (const Case& c : cases) {
-    devices::SettingsBlock image{};
+    devices::KeyboardSettingsBlock image{};
     image[3] = 4; // speed 0 unless the case says otherwise
     image[c.byte] = c.value;
-    const auto decoded = devices::DecodeSettings(image, codes, SampleLight(), SampleSystem());
+    const auto decoded =
+        devices::DecodeKeyboardSettings(image, codes, SampleLight(), SampleSystem());
     EXPECT_EQ(c.field(decoded), c.expected) << c.name;
     EXPECT_EQ(decoded.system.repeat, 9) << c.name; // not in the block
   }
@@ -166,9 +169,11 @@ TEST(KeyboardSettings, DecodeTakesEveryRowBack) {
 TEST(KeyboardSettings, ARoundTripKeepsTheProfile) {
   const std::vector<int> codes = {0, 10, 20, 29, 30, 40, 50, 60};
   LightInfo light = SampleLight();
-  const devices::SettingsBlock block = devices::EncodeSettings(light, SampleSystem(), codes, 1);
+  const devices::KeyboardSettingsBlock block =
+      devices::EncodeKeyboardSettings(light, SampleSystem(), codes, 1);
   LightInfo other;
-  const auto decoded = devices::DecodeSettings(block, codes, other, devices::KeyboardSystem{});
+  const auto decoded =
+      devices::DecodeKeyboardSettings(block, codes, other, devices::KeyboardSystem{});
   light.oldLedMode = other.oldLedMode;
   EXPECT_EQ(std::memcmp(&decoded.light, &light, sizeof light), 0);
   EXPECT_EQ(decoded.system.key6Flag, 1);
@@ -192,11 +197,72 @@ TEST(KeyboardMacros, EventsTakeTheirDeviceForm) {
       {R"({"Action":"up","Button":2,"Type":1})", {0, 0, 0x01, 2}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(devices::EncodeMacroEvent(documents::ParseJsonText(c.json)), c.expected) << c.json;
+    EXPECT_EQ(devices::EncodeDeviceMacroEvent(documents::ParseJsonText(c.json)), c.expected)
+        << c.json;
+  }
+}
+
+TEST(KeyboardKeyMask, MarksTheCustomKeysByPosition) {
+  struct Case {
+    int position;
+    std::size_t byte; // 21: no bit at all
+    std::uint8_t bit;
+  };
+  const Case cases[] = {{0, 0, 0x01},    {20, 20, 0x01}, {21, 0, 0x02}, {64, 1, 0x08},
+                        {167, 20, 0x80}, {168, 21, 0},   {255, 21, 0}};
+  for (const Case& c : cases) {
+    std::vector<devices::LedColour> leds(3);
+    leds[1].isBright = 1;
+    leds[2].isBright = 0; // not a custom key: its position never shows
+    const std::unordered_map<int, int> ledMap = {{1, c.position}, {2, 5}};
+    const devices::KeyboardKeyMask mask = devices::BuildKeyboardKeyMask(leds, ledMap);
+    for (std::size_t b = 0; b < mask.size(); ++b) {
+      EXPECT_EQ(mask[b], b == c.byte ? c.bit : 0) << "position " << c.position << ", byte " << b;
+    }
   }
 }
 
 // --- the page against the emulated keyboard ---
+
+// A main window that records the status messages and delivers the page's jobs.
+class StatusWindow : public ui::CWindowWnd {
+public:
+  std::vector<ui::WParam> statusBytes;
+  devices::CQuorvexUSBDevice* page = nullptr;
+  std::string_view GetWindowClassName() const override { return "StatusWnd"; }
+
+protected:
+  ui::LResult HandleMessage(std::uint32_t msg, ui::WParam w, ui::LParam l) override {
+    if (msg == devices::kMsgKeyboardStatus) {
+      statusBytes.push_back(w);
+      return 0;
+    }
+    if (msg == devices::kMsgDeviceJobsDone && page != nullptr) {
+      page->DeliverDeviceJobs();
+      return 0;
+    }
+    return CWindowWnd::HandleMessage(msg, w, l);
+  }
+};
+
+class FakePowerIndicator final : public devices::IDevicePowerIndicator {
+public:
+  std::vector<std::uint8_t> shown;
+  void ShowPowerLayout(bool) override {}
+  void ShowPowerStatus(const std::uint8_t* bytes, std::size_t length) override {
+    shown.assign(bytes, bytes + length);
+  }
+};
+
+std::array<std::uint32_t, 4> LightWords(const LightInfo& light) {
+  std::array<std::uint32_t, 4> words{};
+  std::uint8_t bytes[16] = {};
+  std::memcpy(bytes, &light, sizeof light);
+  for (std::size_t i = 0; i < 16; ++i) {
+    words[i / 4] |= static_cast<std::uint32_t>(bytes[i]) << (8 * (i % 4));
+  }
+  return words;
+}
 
 class KeyboardPageTest : public PageTest {
 protected:
@@ -347,7 +413,7 @@ TEST_F(KeyboardPageTest, KeyMapsFollowTheDevicesTable) {
     int fnPosition;
     int escPosition;
   };
-  const auto setCode = [](devsim::DeviceMemory& m, int position, KeyCode code) {
+  const auto setCode = [](devsim::DeviceMemory& m, int position, KeyboardKeyCode code) {
     m.keymap[3 * position] = code.type;
     m.keymap[3 * position + 1] = code.p1;
     m.keymap[3 * position + 2] = code.p2;
@@ -366,7 +432,7 @@ TEST_F(KeyboardPageTest, KeyMapsFollowTheDevicesTable) {
        },
        true, 120, 0},
       {"a table larger than the key image", [](devsim::DeviceMemory& m) { m.info[5] = 171; }, false,
-       devices::kNoMatrixPosition, devices::kNoMatrixPosition},
+       devices::kKeyboardNoPosition, devices::kKeyboardNoPosition},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,7 +447,7 @@ TEST_F(KeyboardPageTest, KeyMapsFollowTheDevicesTable) {
     page->OnDeviceReady();
     Settle();
     EXPECT_EQ(page->HasKeyTable(), c.tableRead);
-    EXPECT_EQ(page->GetMatrixPosition(devices::kFnKeyIndex), c.fnPosition);
+    EXPECT_EQ(page->GetMatrixPosition(devices::kKeyboardFnKey), c.fnPosition);
     EXPECT_EQ(page->GetMatrixPosition(0), c.escPosition);
     if (!c.tableRead) {
       EXPECT_EQ(Commands(*keyboard), (std::vector<int>{0x01, 0x03, 0x02}));
@@ -410,7 +476,8 @@ TEST_F(KeyboardPageTest, WriteSettingsSendsTheProfilesBlock) {
 
   EXPECT_EQ(Commands(*keyboard), (std::vector<int>{0x01, 0x06, 0x02}));
   const auto settings = keyboard->Memory().settings;
-  const auto expected = devices::EncodeSettings(light, SampleSystem(), page->GetModeCodes(), 0);
+  const auto expected =
+      devices::EncodeKeyboardSettings(light, SampleSystem(), page->GetModeCodes(), 0);
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), settings.begin()));
   EXPECT_EQ(settings[1], 0xFE);
   EXPECT_EQ(settings[3], 4);
@@ -421,7 +488,7 @@ TEST_F(KeyboardPageTest, WriteSettingsSendsTheProfilesBlock) {
 
 documents::KeyRecord DefaultRecord(int key) {
   documents::KeyRecord record;
-  const KeyCode code = kDefaultKeyCodes[static_cast<std::size_t>(key)];
+  const KeyboardKeyCode code = kKeyboardDefaultCodes[static_cast<std::size_t>(key)];
   for (documents::KeyAssignment* a : {&record.current, &record.factory}) {
     a->SetKeyIndex(static_cast<std::uint16_t>(key));
     a->type = code.type;
@@ -470,14 +537,14 @@ TEST_F(KeyboardPageTest, MacroKeysWriteCompactNumbersAndTheUsedMacros) {
             Join({{0x03, 0x01, 0x15, 0x02, 0x03, 0x01}, Repeat(0x09, 7), {0x02}}));
   const devsim::DeviceMemory after = keyboard->Memory();
   const auto code = [&after](int position) {
-    return KeyCode{after.keymap[3 * position], after.keymap[3 * position + 1],
-                   after.keymap[3 * position + 2]};
+    return KeyboardKeyCode{after.keymap[3 * position], after.keymap[3 * position + 1],
+                           after.keymap[3 * position + 2]};
   };
-  EXPECT_EQ(code(43), (KeyCode{0x70, 0, 0}));
-  EXPECT_EQ(code(44), (KeyCode{0x70, 1, 0}));
-  EXPECT_EQ(code(45), (KeyCode{0x71, 0, 0}));
-  EXPECT_EQ(code(46), kDefaultKeyCodes[46]);
-  EXPECT_EQ(code(0), kDefaultKeyCodes[0]);
+  EXPECT_EQ(code(43), (KeyboardKeyCode{0x70, 0, 0}));
+  EXPECT_EQ(code(44), (KeyboardKeyCode{0x70, 1, 0}));
+  EXPECT_EQ(code(45), (KeyboardKeyCode{0x71, 0, 0}));
+  EXPECT_EQ(code(46), kKeyboardDefaultCodes[46]);
+  EXPECT_EQ(code(0), kKeyboardDefaultCodes[0]);
 
   // 16 + 6 per macro + 4 per event: macro 5 (two events) at 20, macro 2 (one) at 32.
   const std::vector<std::uint8_t> header = {0xAA, 0x55, 40, 0, 2, 0, 0,  0, 0,  0,
@@ -517,6 +584,125 @@ TEST_F(KeyboardPageTest, AMacroImageOverTheMemoryIsNotWritten) {
     const auto commands = Commands(*keyboard);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x15) > 0, c.result == 0);
     EXPECT_EQ(keyboard->Memory().macros[0], c.result == 0 ? 0xAA : 0);
+    page->CloseChannel();
+  }
+}
+
+TEST_F(KeyboardPageTest, PaintedCustomKeysGoToTheProfileAndTheKeyMask) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  page->OnDeviceReady();
+  Settle();
+  LightInfo light;
+  light.selectItem = 20;
+  light.red = 200;
+  light.green = 100;
+  light.blue = 50;
+  light.customGroup = 2;
+  auto words = LightWords(light);
+  page->SetLightInfo(words[0], words[1], words[2], words[3]);
+  keyboard->ClearLog();
+
+  page->PaintCustomKey(64); // not the custom colour mode: nothing
+  light.selectItem = devices::kKeyboardModeCustom;
+  words = LightWords(light);
+  page->SetLightInfo(words[0], words[1], words[2], words[3]);
+  page->PaintCustomKey(170); // no such LED
+  page->PaintCustomKey(-1);
+  Settle();
+  EXPECT_TRUE(Commands(*keyboard).empty());
+  EXPECT_EQ(page->GetLedColour(64).second, 0u);
+
+  page->PaintCustomKey(64); // A: position 64, bit 3 of byte 1
+  Settle();
+  EXPECT_EQ(page->GetLedColour(64), (std::pair<std::uint32_t, std::uint32_t>{0x003264C8u, 1u}));
+  EXPECT_EQ(Commands(*keyboard), (std::vector<int>{0x0B}));
+  EXPECT_EQ(keyboard->Frames(devsim::kCommandInterfaceIndex, 4)[0][4], 21);
+  const auto mask = keyboard->Memory().keyMask;
+  EXPECT_EQ(mask[1], 0x08);
+  EXPECT_EQ(std::count(mask.begin(), mask.begin() + 21, 0), 20);
+  const auto stored = page->Profile().ReadLightColours(2, 170);
+  EXPECT_EQ(stored[64].red, 200);
+  EXPECT_EQ(stored[64].isBright, 1);
+
+  // Through a receiver the painted key is kept but no mask goes out.
+  page->SetWireless(true);
+  keyboard->ClearLog();
+  page->PaintCustomKey(65);
+  Settle();
+  EXPECT_EQ(page->GetLedColour(65).second, 1u);
+  EXPECT_TRUE(Commands(*keyboard).empty());
+  EXPECT_EQ(results, (std::vector<std::pair<std::string, int>>{{"key mask", 1}}));
+  page->CloseChannel();
+}
+
+TEST_F(KeyboardPageTest, StatusPollShowsTheBlockAndReportsTheProfileByte) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  devsim::DeviceMemory memory = keyboard->Memory();
+  memory.status[3] = 7; // the page says how it is connected, not the device
+  memory.status[4] = 2;
+  keyboard->SetMemory(memory);
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  StatusWindow window;
+  window.Create({&loop, &resources}, ui::kNoWindow, "status", 0, 0, 0, 0, 10, 10);
+  window.page = page;
+  page->SetMainWindow(window.GetHWND());
+  FakePowerIndicator indicator;
+  page->SetPowerIndicator(&indicator);
+  keyboard->ClearLog();
+
+  page->PollStatus();
+  Settle();
+  EXPECT_EQ(Commands(*keyboard), (std::vector<int>{0x1A})); // a cable needs no link query
+  EXPECT_EQ(indicator.shown, (std::vector<std::uint8_t>{0x01, 100, 0, 0, 2, 0}));
+  EXPECT_EQ(window.statusBytes, (std::vector<ui::WParam>{2}));
+
+  devsim::FaultPlan faults;
+  faults.status = 0xFF;
+  keyboard->SetFaults(faults);
+  indicator.shown.clear();
+  page->PollStatus();
+  Settle();
+  EXPECT_TRUE(indicator.shown.empty()); // a refused read shows nothing
+  EXPECT_EQ(window.statusBytes.size(), 1u);
+  page->SetPowerIndicator(nullptr);
+  page->CloseChannel();
+}
+
+TEST_F(KeyboardPageTest, OnlineOnlyThroughAReceiverThatReachesTheKeyboard) {
+  struct Case {
+    const char* name;
+    bool receiver;
+    bool linked;
+    int online;
+  };
+  const Case cases[] = {{"cable", false, true, 0},
+                        {"receiver, keyboard in reach", true, true, 1},
+                        {"receiver, keyboard away", true, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server().UnplugAll();
+    std::shared_ptr<devsim::KeyboardDevice> keyboard =
+        c.receiver ? std::shared_ptr<devsim::KeyboardDevice>(devsim::MakeReceiverKeyboard())
+                   : std::make_shared<devsim::KeyboardDevice>();
+    keyboard->SetLinked(c.linked);
+    ASSERT_EQ(Server().Plug(keyboard).size(), 2u);
+    auto* page =
+        dynamic_cast<CQuorvexKeyboardDevice*>(BuildInto("XML/DeviceXml/keyboarddevice.xml"));
+    ASSERT_NE(page, nullptr);
+    page->SetMainWindow(mainWindow.GetHWND());
+    page->SetCatalogIndex(3);
+    mainWindow.pages.emplace_back(page, page->GetAliveToken());
+    ASSERT_TRUE(page->OpenChannel(c.receiver ? CommandPath(0, 0) : CommandPath(0x320F, 0x5055),
+                                  c.receiver ? link::MODE_RECEIVER : link::MODE_DIRECT));
+    page->SetWireless(c.receiver);
+    int online = -1;
+    page->PostDeviceJob({0, "online", [page] { return page->IsDeviceOnline(); },
+                         [&online](int result) { online = result; }});
+    Settle();
+    EXPECT_EQ(online, c.online);
     page->CloseChannel();
   }
 }
