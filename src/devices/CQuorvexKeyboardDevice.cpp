@@ -488,6 +488,48 @@ int CQuorvexKeyboardDevice::WriteSettings(int page, int value, int /*a*/, int /*
   return 1;
 }
 
+void CQuorvexKeyboardDevice::PushLedFrame() {
+  if (!IsHostLighting()) {
+    CQuorvexUSBDevice::PushLedFrame(); // no frame while the device runs its own lighting
+    return;
+  }
+  const int mode = GetLightInfoRecord().selectItem;
+  const bool keysShown = GetFunctionSwitch() == 1;
+  std::array<std::uint8_t, kLedStreamBytes>& stream = LedStreamBuffer();
+  stream.fill(0);
+  {
+    std::lock_guard lock(LedLock());
+    std::vector<LedColour>& leds = Leds();
+    for (std::size_t i = 0; i < leds.size(); ++i) {
+      LedColour& led = leds[i];
+      if (auto* button = dynamic_cast<IDeviceLightButton*>(GetLightButton(static_cast<int>(i)))) {
+        if (GetLightButton(static_cast<int>(i))->IsVisible() && keysShown) {
+          // The keyboard's keys light in white; the colour lives in the device.
+          led.red = led.green = led.blue = 255;
+          const bool dark = mode == kKeyboardModeCustom && led.isBright == 0;
+          button->SetLight(PackPictureColour(255, 255, 255), dark ? 0 : led.alpha, true);
+        } else {
+          button->SetLight(0, 0, true);
+        }
+      }
+      // Three bytes at the key's position, each LED overwriting the tail of the one
+      // before: byte p ends up as the brightness of the key at position p.
+      const auto found = KeyLedMap().find(static_cast<int>(i));
+      if (found == KeyLedMap().end() || found->second < 0 ||
+          found->second + 2 >= static_cast<int>(kLedStreamBytes) ||
+          found->second == kKeyboardNoPosition) {
+        continue;
+      }
+      const auto p = static_cast<std::size_t>(found->second);
+      stream[p] = static_cast<std::uint8_t>((led.red * led.alpha) >> 8);
+      stream[p + 1] = static_cast<std::uint8_t>((led.green * led.alpha) >> 8);
+      stream[p + 2] = static_cast<std::uint8_t>((led.blue * led.alpha) >> 8);
+    }
+  }
+  const bool musicMode = mode == kKeyboardModeMusic || mode == kKeyboardModeMusicAlt;
+  FinishLedFrame(static_cast<std::size_t>(matrixPositions_), musicMode && !IsWireless());
+}
+
 int CQuorvexKeyboardDevice::IsDeviceOnline() {
   if (!IsChannelOpen() || !IsWireless()) {
     return 0;

@@ -231,6 +231,9 @@ public:
   int WriteSettings(int page, int value, int a, int b, int c) override;
   void SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
                     std::uint32_t w3) override;
+  // Paints the picture keys white at each LED's brightness and, in the music modes on
+  // a cable, streams one brightness byte per matrix position.
+  void PushLedFrame() override;
   // A device job: link query, then the 6-byte status block; its follow-up shows the
   // block on the power indicator and sends kMsgKeyboardStatus with the profile byte.
   void PollStatus() override;

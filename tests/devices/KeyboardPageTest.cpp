@@ -637,6 +637,59 @@ TEST_F(KeyboardPageTest, PaintedCustomKeysGoToTheProfileAndTheKeyMask) {
   page->CloseChannel();
 }
 
+TEST_F(KeyboardPageTest, LedFramesStreamKeyBrightnessOnlyInTheMusicModesOnACable) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  page->OnDeviceReady();
+  Settle();
+  page->SetHostLighting(true);
+  ASSERT_NE(page->GetLightButton(0), nullptr);
+  page->SetLedColour(0, 0xC81E140Au, 0); // (10, 20, 30) at 200: the picture shows it white
+  for (int i = 1; i < 126; ++i) {
+    page->SetLedColour(i, 0x00FFFFFFu | (static_cast<std::uint32_t>(2 * i) << 24), 0);
+  }
+  const auto setMode = [page](int mode) {
+    LightInfo light = page->GetLightInfoRecord();
+    light.selectItem = static_cast<std::uint8_t>(mode);
+    const auto words = LightWords(light);
+    page->SetLightInfo(words[0], words[1], words[2], words[3]);
+  };
+  Settle();
+  keyboard->ClearLog();
+
+  setMode(20);
+  page->PushLedFrame();
+  Settle();
+  EXPECT_TRUE(Commands(*keyboard).empty()); // the keyboard runs this mode itself
+  const auto& stream = page->LastLedStream();
+  EXPECT_EQ(stream[0], 199);
+  EXPECT_EQ(page->GetLedColour(0).first & 0xFFFFFFu, 0xFFFFFFu);
+  for (int p = 1; p < 126; ++p) {
+    // Positions 18-20 and 104 hold no key; every keyless index (the dark LEDs 126 and
+    // up among them) lands on 18, the first of them, and writes its zeros there last.
+    const bool keyless = (p >= 18 && p <= 20) || p == 104;
+    const int expected = keyless ? (p == 104 ? 255 * 2 * 103 >> 8 : 0) : (255 * 2 * p) >> 8;
+    EXPECT_EQ(stream[static_cast<std::size_t>(p)], expected) << "position " << p;
+  }
+
+  setMode(devices::kKeyboardModeMusic);
+  page->PushLedFrame();
+  Settle();
+  // One byte per matrix position: 126 bytes in 56-byte frames.
+  EXPECT_EQ(Commands(*keyboard), Repeat(0x12, 3));
+  EXPECT_TRUE(std::equal(stream.begin(), stream.begin() + 126, keyboard->Memory().leds.begin()));
+
+  page->SetWireless(true);
+  page->SetLedColour(5, 0xFFFFFFFFu, 0);
+  keyboard->ClearLog();
+  page->PushLedFrame();
+  Settle();
+  EXPECT_TRUE(Commands(*keyboard).empty());
+  EXPECT_TRUE(page->LedFrameChanged());
+  page->CloseChannel();
+}
+
 TEST_F(KeyboardPageTest, StatusPollShowsTheBlockAndReportsTheProfileByte) {
   auto keyboard = std::make_shared<devsim::KeyboardDevice>();
   devsim::DeviceMemory memory = keyboard->Memory();
