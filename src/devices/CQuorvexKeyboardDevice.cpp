@@ -275,6 +275,96 @@ std::string_view CQuorvexKeyboardDevice::GetClass() const {
   return "QuorvexKeyboardDevice";
 }
 
+void CQuorvexKeyboardDevice::BindPage() {
+  RegisterNotifier();
+  CQuorvexUSBDevice::BindPage();
+  LoadLightModeLists();
+}
+
+void CQuorvexKeyboardDevice::SetFunctionSwitch(int type) {
+  CQuorvexUSBDevice::SetFunctionSwitch(type);
+  // Fn cannot be reassigned: its picture key is closed while keys are being assigned.
+  if (ui::CControlUI* fn = GetKeyButton(kKeyboardFnKey)) {
+    if (type == 1) {
+      fn->SetEnabled(true);
+    } else if (type == 2) {
+      fn->SetEnabled(false);
+    }
+  }
+}
+
+void CQuorvexKeyboardDevice::LoadLightModeLists() {
+  const std::string folder = GetUserDataFolder();
+  const auto names = [](const Json::Value* list, std::vector<std::string>& out) {
+    if (list == nullptr || !list->isArray()) {
+      return;
+    }
+    out.clear();
+    for (const Json::Value& element : *list) {
+      out.push_back(documents::JsonToText(documents::JsonMember(element, "LightName")));
+    }
+  };
+  const int index = GetLightListIndex();
+  if (!folder.empty()) {
+    const Json::Value library = documents::ReadJsonDocument(folder + "macro.config");
+    const Json::Value* info = documents::JsonMember(library, "MacroInfo");
+    macroLibraryRead_ = info != nullptr && info->isArray();
+    if (macroLibraryRead_) {
+      macroNames_.clear();
+      for (const Json::Value& macro : *info) {
+        macroNames_.push_back(documents::JsonToText(documents::JsonMember(macro, "MacroName")));
+      }
+    }
+    const Json::Value custom = documents::ReadJsonDocument(folder + "vimor_light.config");
+    const Json::Value* groups = documents::JsonMember(custom, "LightInfo");
+    names(groups == nullptr ? nullptr : documents::JsonElement(*groups, index), customNames_);
+  }
+  const Json::Value modes =
+      documents::ReadJsonDocument(GetDefaultDataFolder() + "default_light.json");
+  const Json::Value* families = documents::JsonMember(modes, "DefaultLightName");
+  const Json::Value* list =
+      families == nullptr ? nullptr : documents::JsonElement(*families, index);
+  if (list != nullptr && list->isArray()) {
+    modeNames_.clear();
+    modeVisible_.clear();
+    modeCodes_.clear();
+    for (const Json::Value& mode : *list) {
+      modeNames_.push_back(documents::JsonToText(documents::JsonMember(mode, "LightName")));
+      modeVisible_.push_back(documents::JsonToBool(documents::JsonMember(mode, "visible")));
+      modeCodes_.push_back(documents::JsonIntMember(mode, "value"));
+    }
+  }
+  const Json::Value* areas = documents::JsonMember(modes, "AreaLightName");
+  names(areas == nullptr ? nullptr : documents::JsonElement(*areas, index), areaNames_);
+}
+
+void CQuorvexKeyboardDevice::ValidateMacroKeys() {
+  macroLibraryRead_ = false;
+  LoadLightModeLists();
+  if (!macroLibraryRead_) {
+    // Without the library nothing is known about which macros exist: the keys keep
+    // their macros rather than lose them to a file that could not be read. The key
+    // table still gets the defaults for them (WriteKeyList counts no macros then).
+    return;
+  }
+  const auto macroCount = static_cast<int>(macroNames_.size());
+  bool changed = false;
+  for (documents::KeyRecord& key : keyList_) {
+    if (IsMacroType(key.current.type) && key.current.p1 >= macroCount) {
+      key.current = key.factory;
+      changed = true;
+    }
+  }
+  if (changed) {
+    profile_.WriteKeyList(keyList_);
+    profile_.SaveCurrent();
+    if (tooltipsHook_) {
+      tooltipsHook_();
+    }
+  }
+  LoadLightModeLists();
+}
+
 int CQuorvexKeyboardDevice::GetMatrixPosition(int keyIndex) {
   const auto found = KeyMatrixMap().find(keyIndex);
   return found == KeyMatrixMap().end() ? kKeyboardNoPosition : found->second;
@@ -459,6 +549,7 @@ void CQuorvexKeyboardDevice::SaveProfile() {
 }
 
 void CQuorvexKeyboardDevice::RefreshPanels() {
+  LoadLightModeLists();
   if (refreshHook_) {
     refreshHook_();
   }

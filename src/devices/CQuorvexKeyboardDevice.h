@@ -209,6 +209,20 @@ public:
 
   std::string_view GetClass() const override;
 
+  // Registers the page for its panels' notifications, binds the picture keys and
+  // loads the mode lists.
+  void BindPage() override;
+  // Base behaviour; the Fn key's picture button is usable only in the key view (1).
+  void SetFunctionSwitch(int type) override;
+  // The macro names ("macro.config"), the lighting modes with their visibility and
+  // device codes and the zone modes ("default_light.json", entry of the light-list
+  // index), the custom lighting names ("vimor_light.config"). A list whose key is
+  // missing stays as it was.
+  void LoadLightModeLists() override;
+  // Keys on macros that no longer exist get their default back, in the page's key list
+  // and the profile. Nothing changes when the macro library cannot be read.
+  void ValidateMacroKeys() override;
+
   // The first read as one device job; its follow-up builds the key maps, loads the
   // profile, takes in the settings block and refreshes the panels.
   void OnDeviceReady() override;
@@ -269,6 +283,11 @@ public:
   void SetModeCodes(std::vector<int> codes) { modeCodes_ = std::move(codes); }
   const std::vector<int>& GetModeCodes() const { return modeCodes_; }
   documents::CKeyboardProfiledata& Profile() { return profile_; }
+  const std::vector<std::string>& GetModeNames() const { return modeNames_; }
+  const std::vector<bool>& GetModeVisible() const { return modeVisible_; }
+  const std::vector<std::string>& GetAreaModeNames() const { return areaNames_; }
+  const std::vector<std::string>& GetCustomModeNames() const { return customNames_; }
+  const std::vector<std::string>& GetMacroNames() const { return macroNames_; }
   // The macro count of "macro.config" (0 when it cannot be read).
   int ReadMacroCount() const;
 
@@ -279,6 +298,8 @@ public:
   // Whether the lighting panel has a custom group selected (the painted colours are
   // stored only then); without the hook they are always stored.
   void SetLightingSelectionHook(std::function<bool()> hook) { selectionHook_ = std::move(hook); }
+  // The key tooltips must be rebuilt (the key list changed).
+  void SetKeyTooltipsHook(std::function<void()> hook) { tooltipsHook_ = std::move(hook); }
   // The outcome of every queued device write ("settings", "key table", "macros",
   // "key mask").
   void SetDeviceResultHook(std::function<void(std::string_view what, int result)> hook) {
@@ -312,6 +333,13 @@ private:
   std::function<void(int)> previewHook_;
   std::function<void(std::string_view, int)> resultHook_;
   std::function<bool()> selectionHook_;
+  std::function<void()> tooltipsHook_;
+  std::vector<std::string> modeNames_;
+  std::vector<bool> modeVisible_;
+  std::vector<std::string> areaNames_;
+  std::vector<std::string> customNames_;
+  std::vector<std::string> macroNames_;
+  bool macroLibraryRead_ = false;
 };
 
 } // namespace quorvex::devices

@@ -276,9 +276,8 @@ protected:
     return PageTest::CreateControl(className);
   }
 
-  // Plugs `keyboard` and builds its page with the channel open.
-  CQuorvexKeyboardDevice* Connect(const std::shared_ptr<devsim::KeyboardDevice>& keyboard) {
-    EXPECT_EQ(Server().Plug(keyboard).size(), 2u);
+  // A keyboard page set up the way the main window does it.
+  CQuorvexKeyboardDevice* BuildKeyboard() {
     const std::string skin = "XML/DeviceXml/keyboarddevice.xml";
     auto* page = dynamic_cast<CQuorvexKeyboardDevice*>(BuildInto(skin));
     if (page == nullptr) {
@@ -295,6 +294,16 @@ protected:
     page->SetCatalogEntry(record);
     page->BindPage();
     mainWindow.pages.emplace_back(page, page->GetAliveToken());
+    return page;
+  }
+
+  // Plugs `keyboard` and builds its page with the channel open.
+  CQuorvexKeyboardDevice* Connect(const std::shared_ptr<devsim::KeyboardDevice>& keyboard) {
+    EXPECT_EQ(Server().Plug(keyboard).size(), 2u);
+    CQuorvexKeyboardDevice* page = BuildKeyboard();
+    if (page == nullptr) {
+      return nullptr;
+    }
     EXPECT_TRUE(page->OpenChannel(CommandPath(0x320F, 0x5055), link::MODE_DIRECT));
     page->SetDeviceResultHook(
         [this](std::string_view what, int result) { results.emplace_back(what, result); });
@@ -688,6 +697,64 @@ TEST_F(KeyboardPageTest, LedFramesStreamKeyBrightnessOnlyInTheMusicModesOnACable
   EXPECT_TRUE(Commands(*keyboard).empty());
   EXPECT_TRUE(page->LedFrameChanged());
   page->CloseChannel();
+}
+
+TEST_F(KeyboardPageTest, ModeListsComeFromTheShippedAndTheUserFiles) {
+  TempDir data;
+  std::filesystem::create_directories(data.path() + "/DefaultData");
+  const auto writeModes = [&data](const char* json) {
+    WriteTextFile(data.path() + "/DefaultData/default_light.json", json);
+  };
+  writeModes(R"({"DefaultLightName": [[{"LightName": "wave", "visible": true, "value": 100},
+                                       {"LightName": "music", "visible": false, "value": 29}]],
+                 "AreaLightName": [[{"LightName": "zone"}]]})");
+  ::setenv("QUORVEX_DATA_DIR", data.path().c_str(), 1);
+  const std::string folder = WriteMacroLibrary(2);
+  WriteTextFile(folder + "vimor_light.config", R"({"LightInfo": [[{"LightName": "mine"}]]})");
+
+  CQuorvexKeyboardDevice* page = BuildKeyboard(); // binding loads the lists
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetModeNames(), (std::vector<std::string>{"wave", "music"}));
+  EXPECT_EQ(page->GetModeVisible(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(page->GetModeCodes(), (std::vector<int>{100, 29}));
+  EXPECT_EQ(page->GetAreaModeNames(), (std::vector<std::string>{"zone"}));
+  EXPECT_EQ(page->GetCustomModeNames(), (std::vector<std::string>{"mine"}));
+  EXPECT_EQ(page->GetMacroNames(), (std::vector<std::string>{"macro_0", "macro_1"}));
+
+  // A list whose key is missing stays; so does everything for a light-list index the
+  // files do not have.
+  writeModes(R"({"DefaultLightName": [[{"LightName": "static", "visible": true, "value": 1}]]})");
+  page->LoadLightModeLists();
+  EXPECT_EQ(page->GetModeCodes(), (std::vector<int>{1}));
+  EXPECT_EQ(page->GetAreaModeNames(), (std::vector<std::string>{"zone"}));
+  page->SetLightListIndex(3);
+  page->LoadLightModeLists();
+  EXPECT_EQ(page->GetModeNames(), (std::vector<std::string>{"static"}));
+  ::unsetenv("QUORVEX_DATA_DIR");
+}
+
+TEST_F(KeyboardPageTest, KeysOnMissingMacrosGetTheirDefaultBack) {
+  CQuorvexKeyboardDevice* page = BuildKeyboard();
+  ASSERT_NE(page, nullptr);
+  int tooltips = 0;
+  page->SetKeyTooltipsHook([&tooltips] { ++tooltips; });
+  std::vector<documents::KeyRecord> keys = {DefaultRecord(0), DefaultRecord(1), DefaultRecord(2)};
+  keys[1].current.SetPacked(0x700100); // macro 1
+  keys[2].current.SetPacked(0x710500); // macro 5
+  page->SetKeyList(keys);
+
+  page->ValidateMacroKeys(); // no library: nothing is known, nothing changes
+  EXPECT_EQ(page->GetKeyList()[2].current.Packed(), 0x710500);
+  EXPECT_EQ(tooltips, 0);
+
+  WriteMacroLibrary(2);
+  page->ValidateMacroKeys();
+  EXPECT_EQ(page->GetKeyList()[1].current.Packed(), 0x700100);
+  EXPECT_EQ(page->GetKeyList()[2].current.Packed(), keys[2].factory.Packed());
+  EXPECT_EQ(page->Profile().ReadKeyList().at(2).current.Packed(), keys[2].factory.Packed());
+  EXPECT_EQ(tooltips, 1);
+  page->ValidateMacroKeys(); // nothing left to change
+  EXPECT_EQ(tooltips, 1);
 }
 
 TEST_F(KeyboardPageTest, StatusPollShowsTheBlockAndReportsTheProfileByte) {
