@@ -699,6 +699,78 @@ TEST_F(KeyboardPageTest, LedFramesStreamKeyBrightnessOnlyInTheMusicModesOnACable
   page->CloseChannel();
 }
 
+TEST_F(KeyboardPageTest, SettingsReadFromTheDeviceLandInTheProfileUnlessTheReadFails) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  devsim::DeviceMemory memory = keyboard->Memory();
+  memory.settings[1] = 3;  // mode 3
+  memory.settings[20] = 1; // six-key rollover
+  keyboard->SetMemory(memory);
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  page->SetProfileBaseName("p1");
+  page->OnDeviceReady();
+  Settle();
+  const std::string file = home.path() + "/TORVA QX-418W Device/QX418W_Keyboard/p1.Json";
+  const auto stored = [&file] { return documents::ReadJsonDocument(file)["Device"][0]; };
+  ASSERT_TRUE(stored().isObject()); // the profile came from the default profile
+  EXPECT_EQ(stored()["LightInfo"]["SelectItem"].asInt(), 3);
+  EXPECT_EQ(stored()["SystemStages"]["Key6Flag"].asInt(), 1);
+  EXPECT_FALSE(page->GetKeyList().empty());
+
+  // Profile 30's block would lie beyond the settings memory: the device refuses it.
+  memory = keyboard->Memory();
+  memory.settings[0] = 30;
+  keyboard->SetMemory(memory);
+  const Json::Value before = stored();
+  page->OnDeviceSyncRequest();
+  Settle();
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(page->GetLightInfoRecord().selectItem, 3);
+  EXPECT_EQ(page->GetActiveProfile(), 0);
+  EXPECT_EQ(results,
+            (std::vector<std::pair<std::string, int>>{{"settings read", link::kResultStatusFF}}));
+  page->CloseChannel();
+}
+
+TEST_F(KeyboardPageTest, AKeyTableWriteStopsWhenTheKeyboardReportsAnotherSize) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  page->OnDeviceReady();
+  Settle();
+  devsim::DeviceMemory memory = keyboard->Memory();
+  memory.info[5] = 100;
+  keyboard->SetMemory(memory);
+  keyboard->ClearLog();
+  std::vector<documents::KeyRecord> keys;
+  for (int k = 0; k < devices::kKeyboardKeys; ++k) {
+    keys.push_back(DefaultRecord(k));
+  }
+  EXPECT_EQ(page->WriteKeyList(0, keys), 1);
+  Settle();
+  EXPECT_EQ(Commands(*keyboard), (std::vector<int>{0x03}));
+  EXPECT_EQ(results, (std::vector<std::pair<std::string, int>>{{"key table", 0}}));
+  page->CloseChannel();
+}
+
+TEST_F(KeyboardPageTest, AMacroMissingFromTheLibraryKeepsItsPlaceEmpty) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  page->OnDeviceReady();
+  Settle();
+  WriteMacro(WriteMacroLibrary(2), 1, 1);
+  EXPECT_EQ(page->WriteMacros({7, 1}), 0);
+  Settle();
+  // Macro 1 stays the second block, where the key table's compact number 1 points.
+  const std::vector<std::uint8_t> image = {0xAA, 0x55, 32, 0, 2, 0,  0,  0,  0,    0, 0,
+                                           0,    0,    0,  0, 0, 20, 0,  24, 0,    0, 0,
+                                           0,    0,    1,  0, 0, 0,  10, 0,  0x8A, 1};
+  const auto macros = keyboard->Memory().macros;
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), macros.begin()));
+  page->CloseChannel();
+}
+
 TEST_F(KeyboardPageTest, ModeListsComeFromTheShippedAndTheUserFiles) {
   TempDir data;
   std::filesystem::create_directories(data.path() + "/DefaultData");
