@@ -15,6 +15,25 @@ namespace {
 
 // The keyboard family's mode list has 46 entries whose codes equal their index.
 constexpr int kShippedModeCount = 46;
+// The event code of a keyboard whose profile was reset on the device.
+constexpr std::uint16_t kDeviceCodeProfileReset = 0x0402;
+// Music input: the selected light colour value that makes the keys ripple, the LED the
+// ripple starts from and the loudness that starts one.
+constexpr int kMusicRippleColourValue = 2;
+constexpr int kMusicRippleLed = 51;
+constexpr int kMusicRippleLoudness = 71;
+
+// Up to `count` little-endian 32-bit values from at most `bytes` bytes; the rest 0.
+template <std::size_t N>
+void LoadLevels(std::array<std::int32_t, N>& out, const std::uint8_t* buffer, std::size_t bytes) {
+  out.fill(0);
+  for (std::size_t i = 0; i < N && 4 * i + 3 < bytes; ++i) {
+    const std::uint8_t* b = buffer + 4 * i;
+    out[i] = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+  }
+}
 
 std::uint8_t Low(int value) {
   return static_cast<std::uint8_t>(value & 0xFF);
@@ -485,6 +504,12 @@ void CQuorvexKeyboardDevice::OnDeviceReady() {
 }
 
 void CQuorvexKeyboardDevice::OnDeviceSyncRequest() {
+  if (lastDeviceCode_.exchange(0) == kDeviceCodeProfileReset) {
+    if (profileResetHook_) {
+      profileResetHook_();
+    }
+    LoadProfile();
+  }
   if (!IsChannelOpen()) {
     return;
   }
@@ -619,6 +644,41 @@ void CQuorvexKeyboardDevice::PushLedFrame() {
   }
   const bool musicMode = mode == kKeyboardModeMusic || mode == kKeyboardModeMusicAlt;
   FinishLedFrame(static_cast<std::size_t>(matrixPositions_), musicMode && !IsWireless());
+}
+
+void CQuorvexKeyboardDevice::OnAudioLevels(const std::uint8_t* buffer, int count) {
+  if (buffer == nullptr || count <= 0) {
+    return;
+  }
+  // A short buffer is read only as far as it goes.
+  LoadLevels(audioLevels_, buffer, static_cast<std::size_t>(std::min(count, 500)));
+  if (GetLightInfoRecord().selectItem != kKeyboardModeMusic ||
+      GetLightColours(0)[0] != kMusicRippleColourValue) {
+    return;
+  }
+  std::int64_t sum = 0;
+  for (const std::int32_t level : audioLevels_) {
+    const std::int64_t p = static_cast<std::int64_t>(level) * 600 / 2000;
+    sum += p > 600 ? 500 : 600 - p;
+  }
+  const std::int64_t mean = sum / static_cast<std::int64_t>(audioLevels_.size());
+  // Levels come from another program: a total driven down by nonsense levels stays
+  // within reach instead of overflowing.
+  const std::int64_t total = loudness_ + (25 - mean * 25 / 600);
+  loudness_ = static_cast<int>(std::max<std::int64_t>(total, -1000000));
+  if (loudness_ >= kMusicRippleLoudness) {
+    loudness_ = 0;
+    if (rippleHook_) {
+      rippleHook_(kMusicRippleLed);
+    }
+  }
+}
+
+void CQuorvexKeyboardDevice::OnAudioBands(const std::uint8_t* buffer, int count) {
+  if (buffer == nullptr || count <= 0) {
+    return;
+  }
+  LoadLevels(audioBands_, buffer, static_cast<std::size_t>(count));
 }
 
 int CQuorvexKeyboardDevice::IsDeviceOnline() {

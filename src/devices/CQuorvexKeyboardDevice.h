@@ -17,6 +17,7 @@
 #include "documents/CKeyboardProfiledata.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -226,8 +227,12 @@ public:
   // The first read as one device job; its follow-up builds the key maps, loads the
   // profile, takes in the settings block and refreshes the panels.
   void OnDeviceReady() override;
-  // Re-reads the settings block (a device job) and refreshes the panels.
+  // After the device reported 0x0402 (its profile was reset) the profile file is reset
+  // (profile reset hook) and loaded again; then, in every case, the settings block is
+  // re-read (a device job) and the panels refreshed.
   void OnDeviceSyncRequest() override;
+  // The last event code the device reported (the sync listener, any thread).
+  void SetLastDeviceCode(std::uint16_t code) { lastDeviceCode_.store(code); }
   int ApplyProfile() override;
   void LoadProfile() override;
   void ReadProfileFiles() override;
@@ -254,6 +259,16 @@ public:
   // Device worker: 1 when the channel is open, the page is wireless and the receiver
   // reaches the keyboard; otherwise 0.
   int IsDeviceOnline() override;
+
+  // Music input: 25 levels of 32 bits from the first 100 bytes (at most `count`). In
+  // the music mode with the first light colour value 2, loud input adds up until a
+  // ripple starts at LED 51 (ripple hook).
+  void OnAudioLevels(const std::uint8_t* buffer, int count) override;
+  // Keeps up to six 32-bit band values (from at most `count` bytes).
+  void OnAudioBands(const std::uint8_t* buffer, int count) override;
+  const std::array<std::int32_t, 25>& AudioLevels() const { return audioLevels_; }
+  const std::array<std::int32_t, 6>& AudioBands() const { return audioBands_; }
+  int AudioLoudness() const { return loudness_; }
 
   // Custom colour mode: LED `led` takes the current colour and joins the custom keys;
   // the colours go into the profile's custom group and the key mask to a cable device.
@@ -298,6 +313,10 @@ public:
   // Whether the lighting panel has a custom group selected (the painted colours are
   // stored only then); without the hook they are always stored.
   void SetLightingSelectionHook(std::function<bool()> hook) { selectionHook_ = std::move(hook); }
+  // A ripple starts at `led` (the preview engine).
+  void SetRippleHook(std::function<void(int led)> hook) { rippleHook_ = std::move(hook); }
+  // The profile selector overwrites the selected profile file with the default one.
+  void SetProfileResetHook(std::function<void()> hook) { profileResetHook_ = std::move(hook); }
   // The key tooltips must be rebuilt (the key list changed).
   void SetKeyTooltipsHook(std::function<void()> hook) { tooltipsHook_ = std::move(hook); }
   // The outcome of every queued device write ("settings", "key table", "macros",
@@ -340,6 +359,12 @@ private:
   std::vector<std::string> customNames_;
   std::vector<std::string> macroNames_;
   bool macroLibraryRead_ = false;
+  std::function<void(int)> rippleHook_;
+  std::function<void()> profileResetHook_;
+  std::atomic<std::uint16_t> lastDeviceCode_{0};
+  std::array<std::int32_t, 25> audioLevels_{};
+  std::array<std::int32_t, 6> audioBands_{};
+  int loudness_ = 0;
 };
 
 } // namespace quorvex::devices

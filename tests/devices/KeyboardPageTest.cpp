@@ -829,6 +829,89 @@ TEST_F(KeyboardPageTest, KeysOnMissingMacrosGetTheirDefaultBack) {
   EXPECT_EQ(tooltips, 1);
 }
 
+TEST_F(KeyboardPageTest, LoudMusicStartsARippleInTheMusicMode) {
+  struct Case {
+    const char* name;
+    int mode;
+    int colourValue;
+    std::int32_t level;
+    int frames;
+    int ripples;
+  };
+  // A level above 2000 counts 5 per frame: the 15th loud frame passes 71.
+  const Case cases[] = {
+      {"loud, 14 frames", 29, 2, 3000, 14, 0}, {"loud, 15 frames", 29, 2, 3000, 15, 1},
+      {"loud, 30 frames", 29, 2, 3000, 30, 2}, {"silence", 29, 2, 0, 100, 0},
+      {"another mode", 20, 2, 3000, 100, 0},   {"another colour value", 29, 1, 3000, 100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQuorvexKeyboardDevice* page = BuildKeyboard();
+    ASSERT_NE(page, nullptr);
+    LightInfo light;
+    light.selectItem = static_cast<std::uint8_t>(c.mode);
+    const auto words = LightWords(light);
+    page->SetLightInfo(words[0], words[1], words[2], words[3]);
+    page->SetLightColours(c.colourValue, 0, 0);
+    std::vector<int> ripples;
+    page->SetRippleHook([&ripples](int led) { ripples.push_back(led); });
+    std::vector<std::uint8_t> buffer(100);
+    for (std::size_t i = 0; i < 25; ++i) {
+      std::memcpy(&buffer[4 * i], &c.level, 4); // the capture program's little-endian words
+    }
+    for (int f = 0; f < c.frames; ++f) {
+      page->OnAudioLevels(buffer.data(), static_cast<int>(buffer.size()));
+    }
+    EXPECT_EQ(ripples, std::vector<int>(static_cast<std::size_t>(c.ripples), 51));
+    EXPECT_EQ(page->AudioLevels()[24], c.level);
+  }
+}
+
+TEST_F(KeyboardPageTest, AudioBuffersAreReadOnlyAsFarAsTheyGo) {
+  CQuorvexKeyboardDevice* page = BuildKeyboard();
+  ASSERT_NE(page, nullptr);
+  std::vector<std::uint8_t> buffer(40, 0);
+  for (std::size_t i = 0; i < 10; ++i) {
+    buffer[4 * i] = static_cast<std::uint8_t>(i + 1);
+  }
+  page->OnAudioLevels(buffer.data(), 9); // two whole levels and a byte
+  EXPECT_EQ(page->AudioLevels()[1], 2);
+  EXPECT_EQ(page->AudioLevels()[2], 0);
+  page->OnAudioBands(buffer.data(), 40);
+  EXPECT_EQ(page->AudioBands(), (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
+  page->OnAudioBands(buffer.data() + 4, 4);
+  EXPECT_EQ(page->AudioBands(), (std::array<std::int32_t, 6>{2, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(KeyboardPageTest, AProfileResetOnTheDeviceReloadsTheProfile) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  page->SetProfileBaseName("p1");
+  page->OnDeviceReady();
+  Settle();
+  const std::string file = home.path() + "/TORVA QX-418W Device/QX418W_Keyboard/p1.Json";
+  int resets = 0;
+  page->SetProfileResetHook([&file, &resets] {
+    ++resets;
+    Json::Value document = documents::ReadJsonDocument(file);
+    document["Device"][0]["KeyList"][0]["Assignment"] = 0x200004;
+    documents::WriteJsonDocument(file, document);
+  });
+  keyboard->ClearLog();
+
+  page->SetLastDeviceCode(0x0401); // a plain change: settings only
+  page->OnDeviceSyncRequest();
+  Settle();
+  EXPECT_EQ(resets, 0);
+  page->SetLastDeviceCode(0x0402);
+  page->OnDeviceSyncRequest();
+  Settle();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(page->GetKeyList().at(0).current.Packed(), 0x200004);
+  EXPECT_EQ(Commands(*keyboard), (std::vector<int>{0x05, 0x05, 0x05, 0x05}));
+  page->CloseChannel();
+}
+
 TEST_F(KeyboardPageTest, StatusPollShowsTheBlockAndReportsTheProfileByte) {
   auto keyboard = std::make_shared<devsim::KeyboardDevice>();
   devsim::DeviceMemory memory = keyboard->Memory();
