@@ -808,6 +808,13 @@ int CQuorvexKeyboardDevice::WriteKeyList(int page, const std::vector<documents::
   return 1;
 }
 
+void CQuorvexKeyboardDevice::SelectKey(int keyIndex) {
+  CQuorvexUSBDevice::SelectKey(keyIndex);
+  if (keyIndex >= 0 && keyIndex < static_cast<int>(keyList_.size()) && keySelectHook_) {
+    keySelectHook_(keyIndex, keyList_[static_cast<std::size_t>(keyIndex)]);
+  }
+}
+
 int CQuorvexKeyboardDevice::WriteKeys(int page) {
   return WriteKeyList(page, keyList_);
 }

@@ -243,6 +243,9 @@ public:
   // device yet (writing would overwrite the device's keys with an empty table).
   int WriteKeyList(int page, const std::vector<documents::KeyRecord>& keys) override;
   int WriteKeys(int page) override;
+  // Stores the key and hands the key assignment panel (key select hook) the key's record;
+  // a key outside the key list is not handed on.
+  void SelectKey(int keyIndex) override;
   // 0 when queued or nothing to write; a positive number of events too many when the
   // image exceeds the macro memory (nothing is written then).
   int WriteMacros(const std::vector<int>& macros) override;
@@ -313,6 +316,10 @@ public:
   // Whether the lighting panel has a custom group selected (the painted colours are
   // stored only then); without the hook they are always stored.
   void SetLightingSelectionHook(std::function<bool()> hook) { selectionHook_ = std::move(hook); }
+  // The key assignment panel shows the selected key.
+  void SetKeySelectHook(std::function<void(int key, const documents::KeyRecord& record)> hook) {
+    keySelectHook_ = std::move(hook);
+  }
   // A ripple starts at `led` (the preview engine).
   void SetRippleHook(std::function<void(int led)> hook) { rippleHook_ = std::move(hook); }
   // The profile selector overwrites the selected profile file with the default one.
@@ -360,6 +367,7 @@ private:
   std::vector<std::string> macroNames_;
   bool macroLibraryRead_ = false;
   std::function<void(int)> rippleHook_;
+  std::function<void(int, const documents::KeyRecord&)> keySelectHook_;
   std::function<void()> profileResetHook_;
   std::atomic<std::uint16_t> lastDeviceCode_{0};
   std::array<std::int32_t, 25> audioLevels_{};

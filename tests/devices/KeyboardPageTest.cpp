@@ -827,6 +827,17 @@ TEST_F(KeyboardPageTest, KeysOnMissingMacrosGetTheirDefaultBack) {
   EXPECT_EQ(tooltips, 1);
   page->ValidateMacroKeys(); // nothing left to change
   EXPECT_EQ(tooltips, 1);
+
+  // The key assignment panel is handed the record of a key in the list only.
+  std::vector<std::pair<int, std::int32_t>> selected;
+  page->SetKeySelectHook([&selected](int key, const documents::KeyRecord& record) {
+    selected.emplace_back(key, record.current.Packed());
+  });
+  page->SelectKey(1);
+  page->SelectKey(3);
+  page->SelectKey(-1);
+  EXPECT_EQ(selected, (std::vector<std::pair<int, std::int32_t>>{{1, 0x700100}}));
+  EXPECT_EQ(page->GetCurrentKey(), -1);
 }
 
 TEST_F(KeyboardPageTest, LoudMusicStartsARippleInTheMusicMode) {
