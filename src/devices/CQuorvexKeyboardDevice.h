@@ -38,7 +38,7 @@ struct KeyboardKeyCode {
 };
 
 inline constexpr int kKeyboardKeys = 170;
-// Only these keys take part in key table and macro writing.
+// Only these keys are written into the key table and count for the macro memory.
 inline constexpr int kKeyboardWritableKeys = 126;
 inline constexpr int kKeyboardFnKey = 110;
 // Where the Fn key sits on keyboards whose table shows no exact Fn code.

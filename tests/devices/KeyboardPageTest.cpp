@@ -323,10 +323,10 @@ protected:
     return std::vector<int>(times, command);
   }
 
-  static std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+  static std::vector<int> Join(std::initializer_list<std::vector<int>> pieces) {
     std::vector<int> all;
-    for (const auto& part : parts) {
-      all.insert(all.end(), part.begin(), part.end());
+    for (const auto& piece : pieces) {
+      all.insert(all.end(), piece.begin(), piece.end());
     }
     return all;
   }
