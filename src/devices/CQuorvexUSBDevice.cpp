@@ -346,10 +346,14 @@ void CQuorvexUSBDevice::PushLedFrame() {
       stream_[3 * i + 2] = static_cast<std::uint8_t>((led.blue * led.alpha) >> 8);
     }
   }
+  FinishLedFrame(std::min(3 * ledsInList, kLedStreamBytes), !wireless_);
+}
+
+void CQuorvexUSBDevice::FinishLedFrame(std::size_t bytes, bool send) {
   frameChanged_ = !framePushed_ || stream_ != lastFrame_;
   lastFrame_ = stream_;
   framePushed_ = true;
-  if (wireless_) {
+  if (!send) {
     return;
   }
   // A frame the stream worker could not deliver is not on the device: it goes out
@@ -366,7 +370,7 @@ void CQuorvexUSBDevice::PushLedFrame() {
   if (!frameChanged_ && streamSent_ && now - lastStreamAt_ < kStreamRefresh) {
     return;
   }
-  if (SendLedStream(stream_.data(), std::min(3 * ledsInList, kLedStreamBytes))) {
+  if (SendLedStream(stream_.data(), std::min(bytes, kLedStreamBytes))) {
     streamSent_ = true;
     lastStreamAt_ = now;
   }

@@ -328,6 +328,13 @@ protected:
   // The frame is handed to the stream worker; a newer frame replaces one that still
   // waits. A failed send is seen by the next call, which then starts the pause.
   bool SendLedStream(const std::uint8_t* data, std::size_t bytes);
+  // The stream buffer PushLedFrame builds (UI thread).
+  std::array<std::uint8_t, kLedStreamBytes>& LedStreamBuffer() { return stream_; }
+  // Ends a frame built in LedStreamBuffer(): notes whether it differs from the last one
+  // (LedFrameChanged) and, with `send`, streams its first `bytes` bytes (a frame the
+  // device already shows again only after kStreamRefresh, and after a failed send not
+  // before kStreamBackOff).
+  void FinishLedFrame(std::size_t bytes, bool send);
   ILightingPanel* LightingPanel();
   const platform::Clock* PageClock() const;
   void SetPictureContainer(ui::CControlUI* picture) { picture_ = picture; }
