@@ -1,6 +1,7 @@
 #include "app/MainWnd.h"
 
 #include "app/DeviceReport.h"
+#include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "panels/CDeviceOptionUI.h"
@@ -227,6 +228,9 @@ void CMainWnd::OnWindowInit() {
 std::unique_ptr<ui::CControlUI> CMainWnd::CreateControl(std::string_view className) {
   if (EqualsNoCase(className, "QuorvexMouseDevice")) {
     return std::make_unique<devices::CQuorvexMouseDevice>();
+  }
+  if (EqualsNoCase(className, "QuorvexKeyboardDevice")) {
+    return std::make_unique<devices::CQuorvexKeyboardDevice>();
   }
   for (std::string_view tag : kPageTags) {
     if (EqualsNoCase(className, tag)) {
