@@ -327,10 +327,7 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
   } else if (EqualsNoCase(name, "device_select_next")) {
     StepSelector(+1);
   } else if (int key = IndexAfter(name, "key_"); key >= 0) {
-    // A key picture of the current page; the key assignment panel takes it from here.
-    if (devices::CQuorvexUSBDevice* page = CurrentPage()) {
-      page->SelectKey(key);
-    }
+    OnKeyPictureClick(key);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/DeviceDetector.h"
 #include "app/LanguageSettings.h"
 #include "app/WorkerTable.h"
+#include "documents/Records.h"
 #include "platform/PeerLink.h"
 #include "ui/WindowImplBase.h"
 
@@ -183,6 +184,11 @@ private:
   // Every font of the window in `face`, sizes and styles kept.
   void ReplaceFonts(std::string_view face);
   void UpdateDeviceWorkBar();
+  // Key assignment (MainWndKeys.cpp).
+  void ConnectKeyPanel(devices::CQuorvexUSBDevice* page);
+  void OnKeyPictureClick(int key);
+  void StoreKeyRecord(devices::CQuorvexUSBDevice* page, const documents::KeyRecord& record);
+  bool SaveKeysToDevice(devices::CQuorvexUSBDevice* page);
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

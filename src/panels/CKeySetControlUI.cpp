@@ -219,6 +219,10 @@ void CKeySetControlUI::SetMacroNames(const std::vector<std::string>& names) {
 
 void CKeySetControlUI::SetKey(const documents::KeyRecord& record) {
   record_ = record;
+  hasKey_ = true;
+  if (ui::CControlUI* apply = ui::CPaintManagerUI::FindSubControlByName(this, "key_butt_keysave")) {
+    apply->SetEnabled(true);
+  }
   ShowCurrent();
 }
 
@@ -321,7 +325,13 @@ documents::KeyRecord CKeySetControlUI::BuildAssignment() {
 }
 
 void CKeySetControlUI::SetEditing(bool editing) {
-  for (std::string_view name : {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"}) {
+  // Apply stays offered while a key is shown: leaving the edit must not lock the user
+  // out of changing the next key. Cancel and Save have something to act on only while
+  // an edit is open.
+  if (ui::CControlUI* apply = ui::CPaintManagerUI::FindSubControlByName(this, "key_butt_keysave")) {
+    apply->SetEnabled(hasKey_);
+  }
+  for (std::string_view name : {"key_butt_keycancel", "key_butt_prosave"}) {
     if (ui::CControlUI* button = ui::CPaintManagerUI::FindSubControlByName(this, name)) {
       button->SetEnabled(editing);
     }

@@ -50,6 +50,7 @@ public:
   void ShowCurrent();
   // The record the controls describe; it becomes the current one.
   documents::KeyRecord BuildAssignment();
+  // Cancel and Save follow the edit; Apply is offered whenever a key is shown.
   void SetEditing(bool editing);
   const documents::KeyRecord& GetRecord() const { return record_; }
 
@@ -83,6 +84,7 @@ private:
   documents::KeyRecord record_;
   int deviceType_ = 0;
   int macroCount_ = 0;
+  bool hasKey_ = false;
   ui::CPaintManagerUI* listening_ = nullptr;
 };
 

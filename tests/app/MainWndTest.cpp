@@ -4,6 +4,7 @@
 #include "app/MainWnd.h"
 
 #include "../link/LinkFixture.h"
+#include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "panels/CDeviceOptionUI.h"
 #include "panels/PanelControls.h"
@@ -382,6 +383,48 @@ TEST_F(MainWndTest, SecondaryCollectionThatCameFirstJoinsThePageOfItsPrimary) {
   devices::CQuorvexUSBDevice* page = w.Pages(Family::kMousePad).front();
   EXPECT_TRUE(page->IsChannelOpen());
   EXPECT_EQ(page->GetSecondaryPath(), slots[kPadSecondary].path);
+}
+
+// A user reassigns a key: clicks its picture, picks a media key in the key assignment
+// panel by control name, applies and saves. The keyboard's key table then holds the
+// three bytes of that assignment at the key's matrix position.
+TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytes) {
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  auto keyboard = PlugKeyboard();
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kKeyboard); }));
+  auto* page = dynamic_cast<devices::CQuorvexKeyboardDevice*>(w.Pages(Family::kKeyboard).front());
+  ASSERT_NE(page, nullptr);
+  clock.Advance(std::chrono::milliseconds(500)); // the first connection, then its first read
+  ASSERT_TRUE(PumpUntil([&] { return page->HasKeyTable() && !page->IsDeviceBusy(); }));
+  ui::UiDriver ui(w);
+  // The mouse page has key pictures and a panel too: the keyboard's are the ones shown.
+  const auto shown = [&](const std::string& name) {
+    for (const char* n : {"#0", "#1", "#2", "#3"}) {
+      if (ui.Shown(name + n)) {
+        return name + n;
+      }
+    }
+    return name;
+  };
+  ASSERT_TRUE(ui.Click(shown("key_5"))) << ui.LastError();
+  const std::string suffix = shown("keyset_function_combo").substr(21);
+  ASSERT_FALSE(suffix.empty());
+  ASSERT_TRUE(ui.SelectItem("keyset_function_combo" + suffix, 7)) << ui.LastError(); // media
+  ASSERT_TRUE(ui.SelectItem("keyset_media_combo" + suffix, 1)) << ui.LastError();    // play
+  ASSERT_TRUE(ui.Click("key_butt_keysave" + suffix)) << ui.LastError();
+  EXPECT_TRUE(w.IsBusy());
+  ASSERT_TRUE(ui.Click("key_butt_prosave" + suffix)) << ui.LastError();
+  EXPECT_FALSE(w.IsBusy());
+  const int position = page->GetMatrixPosition(5);
+  ASSERT_GE(position, 0);
+  ASSERT_LT(position, 170);
+  const auto at = static_cast<std::size_t>(3 * position);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto table = keyboard->Memory().keymap;
+    return table[at] == 0x30 && table[at + 1] == 0xCD && table[at + 2] == 0x00;
+  }));
+  EXPECT_EQ(page->GetKeyList()[5].current.type, 0x30);
 }
 
 TEST_F(MainWndTest, StopsItsWorkersPromptlyWithADevicePresent) {

@@ -300,9 +300,10 @@ TEST_F(KeySetPanelTest, KeyboardOffersNoResolutionOrRecoilKeys) {
   EXPECT_TRUE(driver.SelectItem("keyset_function_combo", 10));
 }
 
-TEST_F(KeySetPanelTest, EditingEnablesTheThreeButtonsTogether) {
+TEST_F(KeySetPanelTest, EditingEnablesCancelAndSaveWhileApplyFollowsTheShownKey) {
   ASSERT_NE(panel, nullptr);
-  const char* buttons[] = {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"};
+  EXPECT_FALSE(driver.Enabled("key_butt_keysave")); // no key to apply to yet
+  const char* buttons[] = {"key_butt_keycancel", "key_butt_prosave"};
   for (bool editing : {true, false, true}) {
     panel->SetEditing(editing);
     for (const char* b : buttons) {
@@ -310,6 +311,10 @@ TEST_F(KeySetPanelTest, EditingEnablesTheThreeButtonsTogether) {
     }
     EXPECT_TRUE(driver.Enabled("key_butt_keydefalut"));
   }
+  // Once a key is shown it can be applied, also after an edit has ended.
+  panel->SetKey({Make(0x40, 0x01, 0x00), factory});
+  panel->SetEditing(false);
+  EXPECT_TRUE(driver.Enabled("key_butt_keysave"));
 }
 
 TEST_F(KeySetPanelTest, ButtonsStoreCancelAndSaveThroughTheHooks) {
@@ -331,7 +336,8 @@ TEST_F(KeySetPanelTest, ButtonsStoreCancelAndSaveThroughTheHooks) {
   ASSERT_TRUE(driver.Click("key_butt_keycancel"));
   EXPECT_EQ(ShownFunction(), 8);
   EXPECT_EQ(driver.CurSel("keyset_system_combo"), 0);
-  EXPECT_FALSE(driver.Enabled("key_butt_keysave"));
+  EXPECT_FALSE(driver.Enabled("key_butt_prosave"));
+  EXPECT_TRUE(driver.Enabled("key_butt_keysave")); // the next change can be applied
 
   panel->SetEditing(true);
   ASSERT_TRUE(driver.SelectItem("keyset_system_combo", 2));

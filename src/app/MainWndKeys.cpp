@@ -1,0 +1,163 @@
+// The main window's part in key assignment: connecting each keyboard and mouse page to
+// its key assignment panel, the key picture clicks, and the panel's buttons (store the
+// record at the current key, write macros and key table, the busy state).
+
+#include "app/MainWnd.h"
+
+#include "devices/CQuorvexKeyboardDevice.h"
+#include "devices/CQuorvexMouseDevice.h"
+#include "panels/CKeySetControlUI.h"
+#include "platform/DebugOutput.h"
+#include "ui/PaintManager.h"
+#include "ui/ResourceManager.h"
+#include "windows/CMsgWnd.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace quorvex::app {
+namespace {
+
+// The function switch value of the key tab.
+constexpr int kKeyFunction = 2;
+constexpr int kLightingFunction = 1;
+
+panels::CKeySetControlUI* KeyPanelOf(devices::CQuorvexUSBDevice* page) {
+  return dynamic_cast<panels::CKeySetControlUI*>(
+      ui::CPaintManagerUI::FindSubControlByName(page, "KeySetControlItem"));
+}
+
+bool SameAssignment(const documents::KeyAssignment& a, const documents::KeyAssignment& b) {
+  return a.type == b.type && a.p1 == b.p1 && a.p2 == b.p2;
+}
+
+// The key list of a keyboard or mouse page, and a way to store it back.
+struct KeyListAccess {
+  std::vector<documents::KeyRecord> keys;
+  std::function<void(std::vector<documents::KeyRecord>)> store;
+};
+
+std::optional<KeyListAccess> KeyListOf(devices::CQuorvexUSBDevice* page) {
+  if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
+    return KeyListAccess{keyboard->GetKeyList(),
+                         [keyboard](auto keys) { keyboard->SetKeyList(std::move(keys)); }};
+  }
+  if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
+    return KeyListAccess{mouse->GetKeyList(),
+                         [mouse](auto keys) { mouse->SetKeyList(std::move(keys)); }};
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+void CMainWnd::ConnectKeyPanel(devices::CQuorvexUSBDevice* page) {
+  panels::CKeySetControlUI* panel = KeyPanelOf(page);
+  if (panel == nullptr) {
+    return;
+  }
+  panel->SetDeviceType(page->GetDeviceType());
+  // The macro library comes with the macro editor; until then no key offers a macro.
+  panel->SetMacroNames({});
+  if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
+    keyboard->SetKeySelectHook(
+        [panel](int, const documents::KeyRecord& record) { panel->SetKey(record); });
+  } else if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
+    mouse->SetKeySelectedHook([panel, mouse](int key) {
+      const auto& keys = mouse->GetKeyList();
+      if (key >= 0 && static_cast<std::size_t>(key) < keys.size()) {
+        panel->SetKey(keys[static_cast<std::size_t>(key)]);
+      }
+    });
+  } else {
+    return;
+  }
+  std::weak_ptr<const bool> alive = page->GetAliveToken();
+  panel->onApply = [this, page, alive](const documents::KeyRecord& record) {
+    if (!alive.expired()) {
+      StoreKeyRecord(page, record);
+    }
+  };
+  panel->onSaveToDevice = [this, page, alive] {
+    return !alive.expired() && SaveKeysToDevice(page);
+  };
+  // Until the lighting and profile tabs exist the key tab is the page's function.
+  page->SetFunctionSwitch(kKeyFunction);
+}
+
+void CMainWnd::OnKeyPictureClick(int key) {
+  devices::CQuorvexUSBDevice* page = CurrentPage();
+  if (page == nullptr) {
+    return;
+  }
+  const int function = page->GetFunctionSwitch();
+  if (function == kLightingFunction && page->GetDeviceType() == devices::kTypeKeyboard) {
+    if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
+      keyboard->PaintCustomKey(key);
+    }
+    return;
+  }
+  if (function != kKeyFunction) {
+    return;
+  }
+  if (page->GetDeviceType() == devices::kTypeMouse) {
+    // A mouse always keeps one left button.
+    if (const auto list = KeyListOf(page);
+        list && key >= 0 && static_cast<std::size_t>(key) < list->keys.size()) {
+      documents::KeyAssignment left;
+      left.type = 0x10;
+      left.p1 = 0x01;
+      auto isLeft = [&](const documents::KeyRecord& r) { return SameAssignment(r.current, left); };
+      int lefts = 0;
+      for (const auto& r : list->keys) {
+        lefts += isLeft(r) ? 1 : 0;
+      }
+      if (isLeft(list->keys[static_cast<std::size_t>(key)]) && lefts <= 1) {
+        windows::ShowMessage(GetContext(), GetHWND(), "", "message_text_6", windowDpi_, true, 0);
+        return;
+      }
+    }
+  }
+  page->SelectKey(key);
+}
+
+void CMainWnd::StoreKeyRecord(devices::CQuorvexUSBDevice* page,
+                              const documents::KeyRecord& record) {
+  auto list = KeyListOf(page);
+  const int key = page->GetCurrentKey();
+  if (!list || key < 0 || static_cast<std::size_t>(key) >= list->keys.size()) {
+    return;
+  }
+  list->keys[static_cast<std::size_t>(key)] = record;
+  list->store(std::move(list->keys));
+  page->SaveProfile();
+  SetBusyState(true, false);
+}
+
+bool CMainWnd::SaveKeysToDevice(devices::CQuorvexUSBDevice* page) {
+  const int tooMany = page->WriteMacros(page->GetUsedMacros());
+  if (tooMany > 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", tooMany);
+    // The language text carries the number where the message asks for it.
+    const std::string* message = GetContext().resources->FindText("message_text_16");
+    std::string shown = message != nullptr ? *message : std::string("message_text_16");
+    if (const auto at = shown.find("%d"); at != std::string::npos) {
+      shown.replace(at, 2, text);
+    } else {
+      shown += " " + std::string(text);
+    }
+    windows::ShowMessage(GetContext(), GetHWND(), "", shown, windowDpi_, false, 0);
+    return false;
+  }
+  if (tooMany == -1) {
+    windows::ShowMessage(GetContext(), GetHWND(), "", "message_text_7", windowDpi_, true, 0);
+  }
+  page->WriteKeys(0);
+  page->SaveProfile();
+  SetBusyState(false, false);
+  return true;
+}
+
+} // namespace quorvex::app
