@@ -1,0 +1,151 @@
+// The keyboard page's command groups against an emulated keyboard served in-process:
+// the first read (information, key table, extra key bytes, settings block, then the
+// key maps and the profile in the follow-up) and a full write (key table and settings
+// block). "CPU" is the calling (UI) thread's: building the images, the follow-up's
+// parsing and maps, and posting; the exchanges themselves run on the page's device
+// worker, and the wall time includes them.
+//
+//   build/release/bench/devices/bench_devices --benchmark_filter=Keyboard
+
+#include "devices/CQuorvexKeyboardDevice.h"
+#include "devsim/Emulators.h"
+#include "devsim/VirtualDeviceServer.h"
+#include "link/CHidDevice.h"
+#include "link/HidPath.h"
+#include "panels/PanelControls.h"
+#include "platform/DebugOutput.h"
+#include "platform/clock/VirtualClock.h"
+#include "platform/hid/HidBackend.h"
+#include "platform/hid/VirtualHidBackend.h"
+#include "ui/DialogBuilder.h"
+#include "ui/MessageLoop.h"
+#include "ui/PaintManager.h"
+#include "ui/ResourceManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+using namespace quorvex;
+
+namespace {
+
+class NullSink final : public platform::DebugSink {
+public:
+  void Write(std::string_view) override {}
+};
+
+class Builder final : public ui::IDialogBuilderCallback {
+public:
+  std::unique_ptr<ui::CControlUI> CreateControl(std::string_view cls) override {
+    if (cls == "QuorvexKeyboardDevice") {
+      return std::make_unique<devices::CQuorvexKeyboardDevice>();
+    }
+    return nullptr;
+  }
+};
+
+std::string KeyboardCommandPath() {
+  link::CHidDevice list;
+  list.enumerate();
+  while (const char* path = list.nextPath()) {
+    if (link::ParseHidPathField(path, "&col") == 4 &&
+        link::ParseHidPathField(path, "vid_") == 0x320F) {
+      return path;
+    }
+  }
+  return {};
+}
+
+struct Fixture {
+  NullSink sink;
+  platform::DebugSink* previous = platform::SetDebugSink(&sink);
+  platform::VirtualClock clock;
+  ui::CMessageLoop loop{clock};
+  ui::CResourceManager resources;
+  std::unique_ptr<ui::CPaintManagerUI> manager;
+  devices::CQuorvexKeyboardDevice* page = nullptr;
+
+  Fixture() {
+    char folder[] = "/tmp/quorvex-bench-XXXXXX";
+    if (::mkdtemp(folder) != nullptr) {
+      ::setenv("XDG_DATA_HOME", folder, 1);
+    }
+    resources.SetResourcePath(QUORVEX_SKIN_DIR);
+    panels::RegisterPanelControls(resources.GetControlFactory());
+    manager = std::make_unique<ui::CPaintManagerUI>(loop, resources);
+    Builder callback;
+    ui::CDialogBuilder builder;
+    auto control = builder.Create("XML/DeviceXml/keyboarddevice.xml", &callback, manager.get());
+    page = dynamic_cast<devices::CQuorvexKeyboardDevice*>(control.get());
+    if (page == nullptr) {
+      return;
+    }
+    manager->AttachDialog(std::move(control));
+    page->SetPageLayout("XML/DeviceXml/keyboarddevice.xml");
+    page->SetKeyCount(170);
+    page->SetLedCount(170);
+    page->SetModelFolder("QX418W_Keyboard");
+    page->SetProfileBaseName("QX418W_Keyboard");
+    page->BindPage();
+    static devsim::VirtualDeviceServer* server = nullptr;
+    if (server == nullptr) {
+      server = new devsim::VirtualDeviceServer();
+      platform::hid::SelectHidBackend(&platform::hid::VirtualHidBackend::Instance());
+      server->Plug(std::make_shared<devsim::KeyboardDevice>());
+    }
+    if (!page->OpenChannel(KeyboardCommandPath(), link::MODE_DIRECT)) {
+      page = nullptr;
+    }
+  }
+  ~Fixture() {
+    if (page != nullptr) {
+      page->CloseChannel();
+    }
+    platform::SetDebugSink(previous);
+  }
+  // Waits for the page's jobs and runs their follow-ups, as the main window would.
+  void Finish() {
+    page->WaitForDeviceWork(std::chrono::seconds(10));
+    page->DeliverDeviceJobs();
+  }
+};
+
+void BM_KeyboardFirstRead(benchmark::State& state) {
+  Fixture f;
+  if (f.page == nullptr) {
+    state.SkipWithError("keyboard page or emulated keyboard missing");
+    return;
+  }
+  for (auto _ : state) {
+    f.page->OnDeviceReady();
+    f.Finish();
+  }
+  if (!f.page->HasKeyTable()) {
+    state.SkipWithError("the first read did not complete");
+  }
+}
+
+void BM_KeyboardWriteKeysAndSettings(benchmark::State& state) {
+  Fixture f;
+  if (f.page == nullptr) {
+    state.SkipWithError("keyboard page or emulated keyboard missing");
+    return;
+  }
+  f.page->OnDeviceReady();
+  f.Finish();
+  for (auto _ : state) {
+    f.page->WriteKeys(0);
+    f.page->WriteMacros(f.page->GetUsedMacros());
+    f.page->WriteSettings(0, 0, 1, 1920, 1080);
+    f.Finish();
+  }
+}
+
+BENCHMARK(BM_KeyboardFirstRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_KeyboardWriteKeysAndSettings)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
