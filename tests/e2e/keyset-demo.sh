@@ -1,0 +1,81 @@
+#!/bin/bash
+# Reassigning a key as a user does, through the demo's control requests only: click a
+# key of the keyboard picture, choose "media key" and "play" in the key assignment
+# panel, apply and save; the emulated keyboard's key table then holds the three bytes
+# 30 cd 00 at a key's place, and nowhere did before.
+#
+#   keyset-demo.sh PATH/TO/quorvex-demo
+set -u
+demo=$1
+
+if [ "${2:-}" != "--inside" ]; then
+  exec bash "$(dirname "$0")/../../scripts/private-session.sh" 1366x768 bash "$0" "$demo" --inside
+fi
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  echo "--- application output ---"
+  tail -50 "$HOME/demo.log"
+  exit 1
+}
+await_state() {
+  local pattern=$1 s=""
+  for _ in $(seq 1 300); do
+    s=$("$demo" state 2>/dev/null) || true
+    [[ $s == $pattern ]] && { echo "$s"; return 0; }
+    sleep 0.05
+  done
+  echo "$s"
+  return 1
+}
+# The 3-byte entries of the key table that read 30 cd 00.
+play_entries() {
+  "$demo" memory keyboard keytable | python3 -c '
+import sys
+t = bytes.fromhex(sys.stdin.read().strip())
+print(sum(1 for i in range(0, len(t) - 2, 3) if t[i:i + 3] == b"\x30\xcd\x00"))'
+}
+# The first of the repeated names (every page has its picture and panel) that is shown.
+shown() {
+  for n in 0 1 2 3; do
+    [[ $("$demo" state "$1#$n" 2>/dev/null) == *visible=1* ]] && { echo "$1#$n"; return; }
+  done
+  echo "$1"
+}
+
+"$demo" >"$HOME/demo.log" 2>&1 &
+pid=$!
+await_state "*items=*keyboard*headset*page=keyboard*busy=none*" >/dev/null ||
+  fail "the demo did not come up with the keyboard in front"
+# The page reads the keyboard half a second after it arrived: its key table read (0x07)
+# must be done before a key can be assigned.
+for _ in $(seq 1 100); do
+  "$demo" frames keyboard | grep -q '^04....07' && break
+  sleep 0.05
+done
+await_state "*busy=none*" >/dev/null || fail "the first read did not end"
+[ "$(play_entries)" = 0 ] || fail "the key table held the assignment before"
+
+"$demo" click "$(shown key_5)" >/dev/null || fail "the key picture could not be clicked"
+combo=$(shown keyset_function_combo)
+suffix=${combo#keyset_function_combo}
+[ -n "$suffix" ] || fail "no key assignment panel is shown"
+"$demo" select "keyset_function_combo$suffix" 7 >/dev/null || fail "function refused"
+"$demo" select "keyset_media_combo$suffix" 1 >/dev/null || fail "media key refused"
+"$demo" click "key_butt_keysave$suffix" >/dev/null || fail "apply refused"
+"$demo" click "key_butt_prosave$suffix" >/dev/null || fail "save refused"
+await_state "*busy=none*" >/dev/null || fail "the write did not end"
+for _ in $(seq 1 100); do
+  [ "$(play_entries)" = 1 ] && break
+  sleep 0.05
+done
+[ "$(play_entries)" = 1 ] || fail "the key table does not hold the new assignment once"
+[[ $("$demo" text "keyset_function_combo$suffix") == *Media* ]] ||
+  fail "the panel does not show the media key function"
+
+kill -TERM "$pid"
+wait "$pid"
+code=$?
+[ "$code" -eq 0 ] || fail "exit code $code"
+echo "PASS"
