@@ -60,7 +60,7 @@ page() {
 "$demo" >/dev/null 2>&1 &
 pid=$!
 until "$demo" state 2>/dev/null | grep -q "window=shown.*items=.*headset"; do sleep 0.2; done
-sleep 1
+sleep 1.5 # the pages' first reads (half a second after each arrival)
 shot() {
   park_pointer
   sleep 0.3
@@ -82,6 +82,27 @@ while :; do
   shown="$shown $current"
   sleep 0.5
   shot "main_window_$current"
+  # The keyboard and mouse pages with a key picked and the key assignment panel on a
+  # function: a media key on the keyboard, a keyboard key on the mouse.
+  if [ "$current" = keyboard ] || [ "$current" = mouse ]; then
+    function=7
+    [ "$current" = mouse ] && function=6
+    for n in 0 1 2 3; do
+      if [[ $("$demo" state "key_5#$n" 2>/dev/null) == *visible=1* ]]; then
+        "$demo" click "key_5#$n" >/dev/null
+        break
+      fi
+    done
+    for n in 0 1 2 3; do
+      if [[ $("$demo" state "keyset_function_combo#$n" 2>/dev/null) == *visible=1* ]]; then
+        "$demo" select "keyset_function_combo#$n" "$function" >/dev/null
+        [ "$function" = 7 ] && "$demo" select "keyset_media_combo#$n" 1 >/dev/null
+        break
+      fi
+    done
+    sleep 0.5
+    shot "main_window_${current}_keyset"
+  fi
   "$demo" click device_select_next >/dev/null
   sleep 0.3
 done

@@ -1,6 +1,7 @@
 #include "devices/CQuorvexMouseDevice.h"
 
 #include "link/Commands.h"
+#include "platform/Paths.h"
 #include "ui/Option.h"
 #include "ui/TabLayout.h"
 
@@ -442,7 +443,18 @@ bool CQuorvexMouseDevice::OnDeviceChangeCode(std::uint16_t code) {
 void CQuorvexMouseDevice::ReadProfileFiles() {
   if (profileFilesHook_) {
     profileFilesHook_();
+    return;
   }
+  // Until the profile list chooses the file, the page keeps one profile named after
+  // its model, started from the shipped default.
+  const std::string folder = GetUserDataFolder();
+  if (folder.empty() || !platform::IsSafeFileName(GetProfileBaseName())) {
+    return;
+  }
+  const std::string path = folder + GetProfileBaseName() + ".Json";
+  profile_.SetDefaultPath(GetDefaultProfilePath());
+  profile_.SetProfilePath(path);
+  profile_.LoadCurrent(path);
 }
 
 void CQuorvexMouseDevice::LoadProfile() {

@@ -5,6 +5,7 @@
 
 #include "../link/LinkFixture.h"
 #include "devices/CQuorvexKeyboardDevice.h"
+#include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "panels/CDeviceOptionUI.h"
 #include "panels/PanelControls.h"
@@ -283,6 +284,12 @@ TEST_F(MainWndTest, MouseSwitchesBetweenCableAndReceiver) {
   ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kMouse); }));
   devices::CQuorvexUSBDevice* page = w.Pages(Family::kMouse).front();
   EXPECT_FALSE(page->GetChannel().receiverMode());
+  // After its first read the mouse page holds its profile's key list, one record per
+  // button, for the key assignment panel.
+  clock.Advance(std::chrono::milliseconds(500));
+  auto* mousePage = dynamic_cast<devices::CQuorvexMouseDevice*>(page);
+  ASSERT_NE(mousePage, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return mousePage->GetKeyList().size() == 11; }));
   std::shared_ptr<devsim::EmulatedDevice> receiver(devsim::MakeReceiverMouse());
   Server().Plug(receiver);
   ASSERT_TRUE(PumpUntil([&] { return w.SlotTable()[6].connected == 1; }));
