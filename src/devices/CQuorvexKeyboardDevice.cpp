@@ -527,14 +527,10 @@ void CQuorvexKeyboardDevice::OnDeviceSyncRequest() {
 }
 
 void CQuorvexKeyboardDevice::ReadProfileFiles() {
-  const std::string folder = GetUserDataFolder();
-  if (folder.empty() || !platform::IsSafeFileName(GetProfileBaseName())) {
+  if (!OpenModelProfile(profile_)) {
     return;
   }
-  const std::string path = folder + GetProfileBaseName() + ".Json";
-  profile_.SetDefaultPath(GetDefaultProfilePath());
-  profile_.SetProfilePath(path);
-  profile_.LoadCurrent(path);
+  const std::string folder = GetUserDataFolder();
   if (platform::IsSafeFileName(GetConfigBaseName())) {
     const std::string library = folder + GetConfigBaseName() + ".config";
     profile_.SetLightLibraryPath(library);

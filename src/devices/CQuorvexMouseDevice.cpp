@@ -37,29 +37,6 @@ constexpr std::uint8_t kKeyTypeMacro = 0x70;
 constexpr std::uint8_t kKeyTypeMacroRepeat = 0x71;
 static_assert(kFirstStageByte + kMouseStageCount * sizeof(documents::DpiStage) == kScreenFlagByte);
 
-std::optional<std::pair<std::string_view, int>> SplitIndexed(std::string_view text) {
-  const auto cut = text.rfind('_');
-  if (cut == std::string_view::npos) {
-    return std::nullopt;
-  }
-  const std::string_view digits = text.substr(cut + 1);
-  int number = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || number < 0) {
-    return std::nullopt;
-  }
-  return std::make_pair(text.substr(0, cut + 1), number);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return lower(x) == lower(y);
-  });
-}
-
 void StoreU16(std::uint8_t* at, std::uint16_t value) {
   at[0] = static_cast<std::uint8_t>(value & 0xFF);
   at[1] = static_cast<std::uint8_t>(value >> 8);
@@ -219,11 +196,11 @@ void CQuorvexMouseDevice::BindControls() {
     if (child->GetName() == "logo") {
       logoButton_ = child;
     }
-    const auto name = SplitIndexed(child->GetName());
+    const auto name = SplitIndexedName(child->GetName());
     if (!name) {
       continue;
     }
-    if (EqualsNoCase(name->first, "light_0_")) {
+    if (EqualsNoCaseAscii(name->first, "light_0_")) {
       // Placed by its number, so that a skin listing the buttons out of order still
       // lights each with its own LED.
       const auto n = static_cast<std::size_t>(name->second);
@@ -238,7 +215,7 @@ void CQuorvexMouseDevice::BindControls() {
         secondPicture_ = child->GetParent();
       }
       PaintWhite(child);
-    } else if (EqualsNoCase(name->first, "light_") && name->second < GetLedCount()) {
+    } else if (EqualsNoCaseAscii(name->first, "light_") && name->second < GetLedCount()) {
       lightButtons_[static_cast<std::size_t>(name->second)] = child;
       PaintWhite(child);
     }
@@ -447,14 +424,7 @@ void CQuorvexMouseDevice::ReadProfileFiles() {
   }
   // Until the profile list chooses the file, the page keeps one profile named after
   // its model, started from the shipped default.
-  const std::string folder = GetUserDataFolder();
-  if (folder.empty() || !platform::IsSafeFileName(GetProfileBaseName())) {
-    return;
-  }
-  const std::string path = folder + GetProfileBaseName() + ".Json";
-  profile_.SetDefaultPath(GetDefaultProfilePath());
-  profile_.SetProfilePath(path);
-  profile_.LoadCurrent(path);
+  OpenModelProfile(profile_);
 }
 
 void CQuorvexMouseDevice::LoadProfile() {

@@ -17,9 +17,13 @@
 namespace quorvex::devices {
 namespace {
 
-// Splits "prefix_123" at the last '_' into the prefix (with the '_') and the number.
-// Nothing for a text without '_' or whose tail is not a plain decimal number.
-std::optional<std::pair<std::string_view, int>> SplitIndexed(std::string_view text) {
+int ClampCount(int count) {
+  return std::clamp(count, 0, kMaxListEntries);
+}
+
+} // namespace
+
+std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_view text) {
   const auto cut = text.rfind('_');
   if (cut == std::string_view::npos) {
     return std::nullopt;
@@ -33,18 +37,12 @@ std::optional<std::pair<std::string_view, int>> SplitIndexed(std::string_view te
   return std::make_pair(text.substr(0, cut + 1), number);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
 }
-
-int ClampCount(int count) {
-  return std::clamp(count, 0, kMaxListEntries);
-}
-
-} // namespace
 
 CQuorvexUSBDevice::CQuorvexUSBDevice()
     : deviceWorker_("qx-device", [this] { WakeForJobs(); }),
@@ -228,13 +226,13 @@ void CQuorvexUSBDevice::BindPictureButtons(ui::CControlUI* container) {
     if (child->GetClass() != "DeviceKeyButton") {
       continue;
     }
-    if (const auto name = SplitIndexed(child->GetName())) {
-      if (EqualsNoCase(name->first, "key_") && name->second < keyCount_) {
+    if (const auto name = SplitIndexedName(child->GetName())) {
+      if (EqualsNoCaseAscii(name->first, "key_") && name->second < keyCount_) {
         keyButtons_[static_cast<std::size_t>(name->second)] = child;
       }
     }
-    if (const auto data = SplitIndexed(child->GetUserData())) {
-      if (EqualsNoCase(data->first, "light_") && data->second < ledCount_) {
+    if (const auto data = SplitIndexedName(child->GetUserData())) {
+      if (EqualsNoCaseAscii(data->first, "light_") && data->second < ledCount_) {
         lightButtons_[static_cast<std::size_t>(data->second)] = child;
         PaintWhite(child);
       }
@@ -603,6 +601,18 @@ std::string CQuorvexUSBDevice::GetDefaultProfilePath() const {
     return {};
   }
   return GetDefaultDataFolder() + modelFolder_ + ".Json";
+}
+
+bool CQuorvexUSBDevice::OpenModelProfile(documents::CBasicProfiledata& profile) const {
+  const std::string folder = GetUserDataFolder();
+  if (folder.empty() || !platform::IsSafeFileName(profileBaseName_)) {
+    return false;
+  }
+  const std::string path = folder + profileBaseName_ + ".Json";
+  profile.SetDefaultPath(GetDefaultProfilePath());
+  profile.SetProfilePath(path);
+  profile.LoadCurrent(path);
+  return true;
 }
 
 std::string CQuorvexUSBDevice::GetUserDataFolder() const {

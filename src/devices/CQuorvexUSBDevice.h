@@ -22,6 +22,7 @@
 #include "devices/CDeviceWorker.h"
 #include "devices/DeviceInfo.h"
 #include "devices/PageWidgets.h"
+#include "documents/CBasicProfiledata.h"
 #include "documents/Records.h"
 #include "link/CDeviceChannel.h"
 #include "platform/clock/Clock.h"
@@ -36,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -86,6 +88,12 @@ enum DeviceJobKey : int {
 inline constexpr std::uint32_t kMsgDeviceBusy = 0x0D11;
 // How long closing a channel waits for each of the page's workers.
 inline constexpr std::chrono::milliseconds kWorkerStopBound{1000};
+
+// Splits "prefix_123" at the last '_' into the prefix (with the '_') and the number.
+// Nothing for a text without '_' or whose tail is not a plain decimal number.
+std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_view text);
+// ASCII case-insensitive equality (control names and prefixes of the skins).
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
 class CQuorvexUSBDevice : public ui::CHorizontalLayoutUI, public ui::INotifyUI {
 public:
@@ -305,6 +313,9 @@ public:
   // <XDG data>/TORVA QX-418W Device/<model>/, each level created when missing; empty
   // when the model name is unusable or the folder cannot be created.
   std::string GetUserDataFolder() const;
+  // Points `profile` at <user data folder>/<profile base name>.Json (started from the
+  // shipped default) and loads it. False when the folder or the name is unusable.
+  bool OpenModelProfile(documents::CBasicProfiledata& profile) const;
 
   // The preview engine's phase counter: with `up` the result is v+s, or 0 when that
   // is not below n; otherwise v−s when that (8-bit) is below n, else n−s.
