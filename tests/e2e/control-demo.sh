@@ -7,28 +7,7 @@
 #   control-demo.sh PATH/TO/quorvex-demo
 set -u
 demo=$1
-
-if [ "${2:-}" != "--inside" ]; then
-  exec bash "$(dirname "$0")/../../scripts/private-session.sh" 1366x768 bash "$0" "$demo" --inside
-fi
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  echo "--- application output ---"
-  tail -50 "$HOME/demo.log"
-  exit 1
-}
-await_state() {
-  local pattern=$1 s=""
-  for _ in $(seq 1 300); do
-    s=$("$demo" state 2>/dev/null) || true
-    [[ $s == $pattern ]] && { echo "$s"; return 0; }
-    sleep 0.05
-  done
-  echo "$s"
-  return 1
-}
+source "$(dirname "$0")/demo-lib.sh" "$@"
 
 "$demo" >"$HOME/demo.log" 2>&1 &
 pid=$!
@@ -76,8 +55,5 @@ code=$?
 [ "$("$demo" state)" = "$before" ] || fail "a refused request changed the window"
 [[ $("$demo" dialog) == "ok modal=none file=none" ]] || fail "a modal window is open"
 
-kill -TERM "$pid"
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || fail "exit code $code"
+stop_demo
 echo "PASS"

@@ -14,18 +14,7 @@
 #   hang-demo.sh PATH/TO/quorvex-demo
 set -u
 demo=$1
-
-if [ "${2:-}" != "--inside" ]; then
-  exec bash "$(dirname "$0")/../../scripts/private-session.sh" 1366x768 bash "$0" "$demo" --inside
-fi
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  echo "--- application output ---"
-  tail -50 "$HOME/demo.log"
-  exit 1
-}
+source "$(dirname "$0")/demo-lib.sh" "$@"
 
 bus=(--session --dest org.quorvex.DeviceCenter --object-path /org/quorvex/DeviceCenter)
 lights='{4695579F-999A-41d4-9FAF-EFFCE93EBF17}'
@@ -34,17 +23,6 @@ post_lights() { # 0: hand the lights away, 1: take them back
     fail "Post over the session bus failed"
 }
 state() { "$demo" state; }
-# Waits (bounded by tries, not by time) until the state matches a pattern.
-await_state() {
-  local pattern=$1 s=""
-  for _ in $(seq 1 300); do
-    s=$(state 2>/dev/null) || true
-    [[ $s == $pattern ]] && { echo "$s"; return 0; }
-    sleep 0.05
-  done
-  echo "$s"
-  return 1
-}
 
 QUORVEX_EXIT_REPORT=1 "$demo" >"$HOME/demo.log" 2>&1 &
 pid=$!
@@ -102,9 +80,6 @@ post_lights 1
 "$demo" fault receiver-mouse none >/dev/null
 "$demo" plug mouse >/dev/null || fail "plug mouse refused"
 
-kill -TERM "$pid"
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || fail "exit code $code"
+stop_demo
 grep -q "worker threads left at exit: 0" "$HOME/demo.log" || fail "worker threads were left running"
 echo "PASS"

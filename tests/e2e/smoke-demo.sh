@@ -7,18 +7,7 @@
 #   smoke-demo.sh PATH/TO/quorvex-demo
 set -u
 demo=$1
-
-if [ "${2:-}" != "--inside" ]; then
-  exec bash "$(dirname "$0")/../../scripts/private-session.sh" 1366x768 bash "$0" "$demo" --inside
-fi
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  echo "--- application output ---"
-  cat "$HOME/demo.log"
-  exit 1
-}
+source "$(dirname "$0")/demo-lib.sh" "$@"
 
 QUORVEX_EXIT_REPORT=1 "$demo" >"$HOME/demo.log" 2>&1 &
 pid=$!
@@ -86,9 +75,6 @@ sleep 0.3
 [[ $("$demo" state) == *window=shown* ]] || fail "the second start did not present the window"
 
 # Stop cleanly.
-kill -TERM "$pid"
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || fail "exit code $code"
+stop_demo
 grep -q "worker threads left at exit: 0" "$HOME/demo.log" || fail "worker threads were left running"
 echo "PASS"
