@@ -22,6 +22,8 @@
 #include "ui/PaintManager.h"
 #include "ui/ResourceManager.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,32 +35,9 @@ using namespace quorvex;
 
 namespace {
 
-class NullSink final : public platform::DebugSink {
-public:
-  void Write(std::string_view) override {}
-};
-
-class Builder final : public ui::IDialogBuilderCallback {
-public:
-  std::unique_ptr<ui::CControlUI> CreateControl(std::string_view cls) override {
-    if (cls == "QuorvexKeyboardDevice") {
-      return std::make_unique<devices::CQuorvexKeyboardDevice>();
-    }
-    return nullptr;
-  }
-};
-
-std::string KeyboardCommandPath() {
-  link::CHidDevice list;
-  list.enumerate();
-  while (const char* path = list.nextPath()) {
-    if (link::ParseHidPathField(path, "&col") == 4 &&
-        link::ParseHidPathField(path, "vid_") == 0x320F) {
-      return path;
-    }
-  }
-  return {};
-}
+using bench::KeyboardCommandPath;
+using bench::NullSink;
+using Builder = bench::PageBuilder<devices::CQuorvexKeyboardDevice>;
 
 struct Fixture {
   NullSink sink;

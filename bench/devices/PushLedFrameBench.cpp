@@ -21,6 +21,8 @@
 #include "ui/PaintManager.h"
 #include "ui/ResourceManager.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -29,32 +31,9 @@ using namespace quorvex;
 
 namespace {
 
-class NullSink final : public platform::DebugSink {
-public:
-  void Write(std::string_view) override {}
-};
-
-class Builder final : public ui::IDialogBuilderCallback {
-public:
-  std::unique_ptr<ui::CControlUI> CreateControl(std::string_view cls) override {
-    if (cls == "QuorvexKeyboardDevice") {
-      return std::make_unique<devices::CQuorvexUSBDevice>();
-    }
-    return nullptr;
-  }
-};
-
-std::string CommandPath() {
-  link::CHidDevice list;
-  list.enumerate();
-  while (const char* path = list.nextPath()) {
-    if (link::ParseHidPathField(path, "&col") == 4 &&
-        link::ParseHidPathField(path, "vid_") == 0x320F) {
-      return path;
-    }
-  }
-  return {};
-}
+using bench::KeyboardCommandPath;
+using bench::NullSink;
+using Builder = bench::PageBuilder<devices::CQuorvexUSBDevice>;
 
 void Run(benchmark::State& state, bool cable) {
   NullSink sink;
@@ -89,7 +68,7 @@ void Run(benchmark::State& state, bool cable) {
       platform::hid::SelectHidBackend(&platform::hid::VirtualHidBackend::Instance());
       server->Plug(std::make_shared<devsim::KeyboardDevice>());
     }
-    if (!page->GetChannel().openTransport(CommandPath(), link::MODE_DIRECT)) {
+    if (!page->GetChannel().openTransport(KeyboardCommandPath(), link::MODE_DIRECT)) {
       state.SkipWithError("emulated keyboard not found");
       return;
     }
