@@ -326,6 +326,8 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     StepSelector(-1);
   } else if (EqualsNoCase(name, "device_select_next")) {
     StepSelector(+1);
+  } else if (EqualsNoCase(name, "default_btn")) {
+    OnRestoreDefaults();
   } else if (int key = IndexAfter(name, "key_"); key >= 0) {
     OnKeyPictureClick(key);
   }

@@ -189,6 +189,12 @@ private:
   void OnKeyPictureClick(int key);
   void StoreKeyRecord(devices::CQuorvexUSBDevice* page, const documents::KeyRecord& record);
   bool SaveKeysToDevice(devices::CQuorvexUSBDevice* page);
+  // Each key picture's tooltip names the key and what it does now; a key that does
+  // something else than its own function is marked. The panel gets the macro names.
+  void RefreshKeyTips(devices::CQuorvexUSBDevice* page);
+  // "default_btn": after confirmation the page in front takes its model's default
+  // profile and writes its key table and settings block.
+  void OnRestoreDefaults();
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

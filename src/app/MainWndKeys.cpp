@@ -6,7 +6,9 @@
 
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
+#include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CKeySetControlUI.h"
+#include "panels/KeyAssignmentModel.h"
 #include "platform/DebugOutput.h"
 #include "ui/PaintManager.h"
 #include "ui/ResourceManager.h"
@@ -58,12 +60,13 @@ void CMainWnd::ConnectKeyPanel(devices::CQuorvexUSBDevice* page) {
     return;
   }
   panel->SetDeviceType(page->GetDeviceType());
-  // The macro library comes with the macro editor; until then no key offers a macro.
-  panel->SetMacroNames({});
+  panel->SetMacroNames(page->ReadMacroNames().value_or(std::vector<std::string>{}));
   if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
     keyboard->SetKeySelectHook(
         [panel](int, const documents::KeyRecord& record) { panel->SetKey(record); });
+    keyboard->SetRefreshPanelsHook([this, page] { RefreshKeyTips(page); });
   } else if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
+    mouse->SetPanelsHook([this, page](const devices::MousePanelData&) { RefreshKeyTips(page); });
     mouse->SetKeySelectedHook([panel, mouse](int key) {
       const auto& keys = mouse->GetKeyList();
       if (key >= 0 && static_cast<std::size_t>(key) < keys.size()) {
@@ -132,7 +135,55 @@ void CMainWnd::StoreKeyRecord(devices::CQuorvexUSBDevice* page,
   list->keys[static_cast<std::size_t>(key)] = record;
   list->store(std::move(list->keys));
   page->SaveProfile();
+  RefreshKeyTips(page);
   SetBusyState(true, false);
+}
+
+void CMainWnd::RefreshKeyTips(devices::CQuorvexUSBDevice* page) {
+  const std::optional<KeyListAccess> list = KeyListOf(page);
+  if (!list) {
+    return;
+  }
+  const std::vector<std::string> macros =
+      page->ReadMacroNames().value_or(std::vector<std::string>{});
+  if (panels::CKeySetControlUI* panel = KeyPanelOf(page)) {
+    panel->SetMacroNames(macros);
+  }
+  const ui::CResourceManager* resources = GetContext().resources;
+  const auto translate = [resources](std::string_view key) {
+    const std::string* text = resources != nullptr ? resources->FindText(key) : nullptr;
+    return text != nullptr ? *text : std::string(key);
+  };
+  const std::string joiner = translate("Key_Set");
+  for (std::size_t k = 0; k < list->keys.size(); ++k) {
+    ui::CControlUI* button = page->GetKeyButton(static_cast<int>(k));
+    if (button == nullptr) {
+      continue;
+    }
+    const documents::KeyRecord& record = list->keys[k];
+    const std::string own = panels::AssignmentName(record.factory, translate, macros);
+    const std::string now = panels::AssignmentName(record.current, translate, macros);
+    button->SetToolTip(own + joiner + now);
+    if (auto* key = dynamic_cast<panels::CDeviceKeyButtonUI*>(button)) {
+      key->SetChangedMark(now != own);
+    }
+  }
+}
+
+void CMainWnd::OnRestoreDefaults() {
+  devices::CQuorvexUSBDevice* page = CurrentPage();
+  if (page == nullptr ||
+      windows::ShowMessage(GetContext(), GetHWND(), "", "message_text_22", windowDpi_, true,
+                           windows::kButtonsConfirmCancel) != windows::kMessageConfirmed) {
+    return;
+  }
+  // The dialog ran its own loop: the page may have gone meanwhile.
+  if (CurrentPage() != page) {
+    return;
+  }
+  page->LoadDefaultProfile();
+  page->WriteKeys(0);
+  page->WriteSettings(0, 0, 1, screenSize_.cx, screenSize_.cy);
 }
 
 bool CMainWnd::SaveKeysToDevice(devices::CQuorvexUSBDevice* page) {

@@ -39,40 +39,6 @@ std::uint8_t Low(int value) {
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-// "Delay" is decimal text (leading blanks and a sign allowed, digits up to the first
-// other character); older files hold an integer. Both wrap to 16 bits.
-std::uint16_t ParseDelay(const Json::Value* delay) {
-  if (delay == nullptr) {
-    return 0;
-  }
-  if (!delay->isString()) {
-    return static_cast<std::uint16_t>(documents::JsonToInt(delay) & 0xFFFF);
-  }
-  const std::string text = delay->asString();
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  std::uint32_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i) {
-    value = (value * 10 + static_cast<std::uint32_t>(text[i] - '0')) & 0xFFFF;
-  }
-  if (negative) {
-    value = (0x10000 - value) & 0xFFFF;
-  }
-  return static_cast<std::uint16_t>(value);
-}
-
-void PutU16(std::vector<std::uint8_t>& image, std::size_t at, std::size_t value) {
-  image[at] = static_cast<std::uint8_t>(value & 0xFF);
-  image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
 // Red, green and blue in bits 0-23 of an LED colour word.
 std::uint32_t PackLedWord(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return static_cast<std::uint32_t>(red) | (static_cast<std::uint32_t>(green) << 8) |
@@ -213,48 +179,6 @@ KeyboardKeyTablePlan PlanKeyboardKeyTable(const std::vector<documents::KeyRecord
   return plan;
 }
 
-// --- macro memory ---
-
-std::array<std::uint8_t, 4> EncodeDeviceMacroEvent(const Json::Value& event) {
-  const std::uint16_t delay = ParseDelay(documents::JsonMember(event, "Delay"));
-  const bool down = documents::JsonToText(documents::JsonMember(event, "Action")) == "down";
-  const int type = documents::JsonIntMember(event, "Type") & 0x7F;
-  return {static_cast<std::uint8_t>(delay & 0xFF), static_cast<std::uint8_t>(delay >> 8),
-          static_cast<std::uint8_t>(type | (down ? 0x80 : 0)),
-          documents::JsonByteMember(event, "Button")};
-}
-
-std::size_t DeviceMacroImageSize(const std::vector<DeviceMacroEvents>& macros) {
-  std::size_t total = 16 + 6 * macros.size();
-  for (const DeviceMacroEvents& events : macros) {
-    total += 4 * events.size();
-  }
-  return total;
-}
-
-std::vector<std::uint8_t> BuildDeviceMacroImage(const std::vector<DeviceMacroEvents>& macros) {
-  const std::size_t total = DeviceMacroImageSize(macros);
-  if (total > 0xFFFF) {
-    return {};
-  }
-  std::vector<std::uint8_t> image(total, 0);
-  PutU16(image, 0, 0x55AA);
-  PutU16(image, 2, total);
-  PutU16(image, 4, macros.size());
-  std::size_t block = 16 + 2 * macros.size();
-  for (std::size_t i = 0; i < macros.size(); ++i) {
-    PutU16(image, 16 + 2 * i, block);
-    PutU16(image, block, macros[i].size());
-    std::size_t at = block + 4;
-    for (const auto& event : macros[i]) {
-      std::copy(event.begin(), event.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
-      at += 4;
-    }
-    block = at;
-  }
-  return image;
-}
-
 // --- custom colour keys ---
 
 KeyboardKeyMask BuildKeyboardKeyMask(const std::vector<LedColour>& leds,
@@ -325,14 +249,10 @@ void CQuorvexKeyboardDevice::LoadLightModeLists() {
   };
   const int index = GetLightListIndex();
   if (!folder.empty()) {
-    const Json::Value library = documents::ReadJsonDocument(folder + "macro.config");
-    const Json::Value* info = documents::JsonMember(library, "MacroInfo");
-    macroLibraryRead_ = info != nullptr && info->isArray();
-    if (macroLibraryRead_) {
-      macroNames_.clear();
-      for (const Json::Value& macro : *info) {
-        macroNames_.push_back(documents::JsonToText(documents::JsonMember(macro, "MacroName")));
-      }
+    std::optional<std::vector<std::string>> macros = ReadMacroNames();
+    macroLibraryRead_ = macros.has_value();
+    if (macros) {
+      macroNames_ = std::move(*macros);
     }
     const Json::Value custom = documents::ReadJsonDocument(folder + "vimor_light.config");
     const Json::Value* groups = documents::JsonMember(custom, "LightInfo");
@@ -543,6 +463,21 @@ void CQuorvexKeyboardDevice::LoadProfile() {
   if (profile_.CurrentEntry().isNull()) {
     return; // nothing loaded: the page keeps its state
   }
+  TakeProfile();
+}
+
+void CQuorvexKeyboardDevice::LoadDefaultProfile() {
+  ReadProfileFiles();
+  if (profile_.LoadCurrent(profile_.GetDefaultPath()).isNull()) {
+    platform::DebugOutput("keyboard: the default profile cannot be read, the profile is kept");
+    return;
+  }
+  TakeProfile();
+  SaveProfile();
+  RefreshPanels();
+}
+
+void CQuorvexKeyboardDevice::TakeProfile() {
   keyList_ = profile_.ReadKeyList();
   system_ = KeyboardSystem::FromWords(profile_.ReadKeyboardSystem());
   ApplyProfile();
@@ -751,16 +686,6 @@ void CQuorvexKeyboardDevice::EnterCustomColourMode() {
   SendKeyMask();
 }
 
-int CQuorvexKeyboardDevice::ReadMacroCount() const {
-  const std::string folder = GetUserDataFolder();
-  if (folder.empty()) {
-    return 0;
-  }
-  const Json::Value library = documents::ReadJsonDocument(folder + "macro.config");
-  const Json::Value* info = documents::JsonMember(library, "MacroInfo");
-  return info != nullptr && info->isArray() ? static_cast<int>(info->size()) : 0;
-}
-
 std::vector<int> CQuorvexKeyboardDevice::GetUsedMacros() {
   return PlanKeyboardKeyTable(keyList_, KeyMatrixMap(), ReadMacroCount()).usedMacros;
 }
@@ -815,68 +740,9 @@ int CQuorvexKeyboardDevice::WriteKeys(int page) {
   return WriteKeyList(page, keyList_);
 }
 
-std::vector<DeviceMacroEvents>
-CQuorvexKeyboardDevice::ReadMacroEvents(const std::vector<int>& macros, bool& readable) const {
-  std::vector<DeviceMacroEvents> out;
-  const std::string folder = GetUserDataFolder();
-  const Json::Value library =
-      folder.empty() ? Json::Value() : documents::ReadJsonDocument(folder + "macro.config");
-  readable = library.isObject();
-  if (!readable) {
-    return out;
-  }
-  const Json::Value* info = documents::JsonMember(library, "MacroInfo");
-  for (const int number : macros) {
-    DeviceMacroEvents events;
-    // A number the library does not hold still takes its place (empty), so that the
-    // compact numbers in the key table keep pointing at the right blocks.
-    const Json::Value* entry = info == nullptr ? nullptr : documents::JsonElement(*info, number);
-    const std::string guid = entry == nullptr
-                                 ? std::string()
-                                 : documents::JsonToText(documents::JsonMember(*entry, "Guid"));
-    if (platform::IsSafeFileName(guid)) {
-      const Json::Value file = documents::ReadJsonDocument(folder + guid + ".mac");
-      const Json::Value* list = documents::JsonMember(file, "Events");
-      if (list != nullptr && list->isArray()) {
-        for (const Json::Value& event : *list) {
-          events.push_back(EncodeDeviceMacroEvent(event));
-        }
-      }
-    }
-    out.push_back(std::move(events));
-  }
-  return out;
-}
-
 int CQuorvexKeyboardDevice::WriteMacros(const std::vector<int>& macros) {
-  bool readable = false;
-  const std::vector<DeviceMacroEvents> events = ReadMacroEvents(macros, readable);
-  if (!readable || macros.empty()) {
-    return 0;
-  }
-  const std::size_t total = DeviceMacroImageSize(events);
-  const auto capacity = static_cast<std::size_t>(GetDeviceInfo().MacroMemoryUnits()) * 128;
-  if (total > capacity) {
-    return static_cast<int>((total - capacity) / 4 + 1);
-  }
-  std::vector<std::uint8_t> image = BuildDeviceMacroImage(events);
-  PostDeviceJob({kJobUnique, "keyboard macros",
-                 [channel = &GetChannel(), image = std::move(image)] {
-                   DeviceInfo info;
-                   const int result = link::CMD_READ_INFO(*channel, info.bytes.data());
-                   if (result != link::kResultSuccess) {
-                     return result;
-                   }
-                   if (image.size() > static_cast<std::size_t>(info.MacroMemoryUnits()) * 128) {
-                     return static_cast<int>(link::kResultNoAnswer);
-                   }
-                   link::CMD_BEGIN(*channel);
-                   const int written = link::CMD_WRITE_MACROS(*channel, image.data(), image.size());
-                   link::CMD_END(*channel);
-                   return written;
-                 },
-                 [this](int result) { ReportResult("macros", result); }});
-  return 0;
+  return PostMacroImageWrite(macros, "keyboard macros", nullptr,
+                             [this](int result) { ReportResult("macros", result); });
 }
 
 } // namespace quorvex::devices

@@ -14,6 +14,7 @@
 // reached through the hooks at the end of the class, which their owners install.
 
 #include "devices/CQuorvexUSBDevice.h"
+#include "devices/MacroImage.h"
 #include "documents/CKeyboardProfiledata.h"
 
 #include <array>
@@ -186,16 +187,6 @@ KeyboardKeyTablePlan PlanKeyboardKeyTable(const std::vector<documents::KeyRecord
                                           const std::unordered_map<int, int>& matrixMap,
                                           int macroCount);
 
-// The device form of a macro event: delay (16-bit, little-endian), "Type" with bit 7
-// set for "down", "Button".
-std::array<std::uint8_t, 4> EncodeDeviceMacroEvent(const Json::Value& event);
-using DeviceMacroEvents = std::vector<std::array<std::uint8_t, 4>>;
-// 16 + 6 per macro + 4 per event.
-std::size_t DeviceMacroImageSize(const std::vector<DeviceMacroEvents>& macros);
-// The macro memory image: header 0x55AA, total size, count, reserved, offsets, blocks.
-// Empty when the image would not fit its 16-bit size field.
-std::vector<std::uint8_t> BuildDeviceMacroImage(const std::vector<DeviceMacroEvents>& macros);
-
 using KeyboardKeyMask = std::array<std::uint8_t, kKeyboardMaskBytes>;
 // The keys of the custom colour mode: for each LED whose custom flag is set and whose
 // key has an LED position p (`ledMap`, keyed by key index = LED index), bit p / 21 of
@@ -235,6 +226,11 @@ public:
   void SetLastDeviceCode(std::uint16_t code) { lastDeviceCode_.store(code); }
   int ApplyProfile() override;
   void LoadProfile() override;
+  std::string GetProfileName() override { return profile_.GetProfilePath(); }
+  // The shipped default profile of the model replaces the profile (key list, lighting,
+  // settings); the profile file is saved and the panels refreshed. A default that cannot
+  // be read changes nothing.
+  void LoadDefaultProfile() override;
   void ReadProfileFiles() override;
   void SaveProfile() override;
   void RefreshPanels() override;
@@ -307,7 +303,6 @@ public:
   const std::vector<std::string>& GetCustomModeNames() const { return customNames_; }
   const std::vector<std::string>& GetMacroNames() const { return macroNames_; }
   // The macro count of "macro.config" (0 when it cannot be read).
-  int ReadMacroCount() const;
 
   // --- hooks for the panels above the page (UI thread) ---
   void SetRefreshPanelsHook(std::function<void()> hook) { refreshHook_ = std::move(hook); }
@@ -333,14 +328,14 @@ public:
   }
 
 private:
+  // The key list, lighting and settings of the loaded profile entry into the page.
+  void TakeProfile();
   struct FirstRead;
   // Device worker: reads the active profile number and its settings block.
   static int ReadSettingsBlock(link::CDeviceChannel& channel, KeyboardSettingsBlock& block);
   // UI thread: takes a block read from the device into the page and the profile.
   void TakeSettings(const KeyboardSettingsBlock& block);
   void ReportResult(std::string_view what, int result);
-  std::vector<DeviceMacroEvents> ReadMacroEvents(const std::vector<int>& macros,
-                                                 bool& readable) const;
   void SendKeyMask();
 
   documents::CKeyboardProfiledata profile_;

@@ -1,6 +1,7 @@
 #include "devices/CQuorvexMouseDevice.h"
 
 #include "link/Commands.h"
+#include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "ui/Option.h"
 #include "ui/TabLayout.h"
@@ -429,6 +430,21 @@ void CQuorvexMouseDevice::ReadProfileFiles() {
 
 void CQuorvexMouseDevice::LoadProfile() {
   ReadProfileFiles();
+  TakeProfile();
+}
+
+void CQuorvexMouseDevice::LoadDefaultProfile() {
+  ReadProfileFiles();
+  if (profile_.LoadCurrent(profile_.GetDefaultPath()).isNull()) {
+    platform::DebugOutput("mouse: the default profile cannot be read, the profile is kept");
+    return;
+  }
+  TakeProfile();
+  SaveProfile();
+  RefreshPanels();
+}
+
+void CQuorvexMouseDevice::TakeProfile() {
   keyList_ = profile_.ReadKeyList();
   if (keyList_.size() > static_cast<std::size_t>(kMouseKeyCount)) {
     keyList_.resize(kMouseKeyCount);
@@ -477,7 +493,7 @@ void CQuorvexMouseDevice::SetKeyList(std::vector<documents::KeyRecord> keys) {
 std::vector<CQuorvexMouseDevice::KeyTableEntry>
 CQuorvexMouseDevice::BuildKeyTableEntries(const std::vector<documents::KeyRecord>& keys,
                                           std::vector<int>* usedMacros) {
-  const int macroCount = macroCountHook_ ? macroCountHook_() : 0;
+  const int macroCount = macroCountHook_ ? macroCountHook_() : ReadMacroCount();
   std::vector<int> used;
   std::vector<KeyTableEntry> entries;
   const std::size_t count = std::min<std::size_t>(keys.size(), kMouseKeyCount);
@@ -565,6 +581,19 @@ int CQuorvexMouseDevice::WriteKeyList(int page, const std::vector<documents::Key
     }
   };
   return PostDeviceJob({kJobUnique, "mouse key table write", run, done}) ? 1 : 0;
+}
+
+int CQuorvexMouseDevice::WriteMacros(const std::vector<int>& macros) {
+  return PostMacroImageWrite(
+      macros, "mouse macros",
+      [wireless = IsWireless()](link::CDeviceChannel& channel) {
+        return LinkAnswers(channel, wireless);
+      },
+      [](int result) {
+        if (result != link::kResultSuccess) {
+          platform::DebugPrintf("mouse macros: not written (%d)", result);
+        }
+      });
 }
 
 void CQuorvexMouseDevice::SetStages(std::vector<documents::DpiStage> stages) {

@@ -126,6 +126,11 @@ public:
   // ReadProfileFiles, then the key list, lighting, stages, pointer options, report rate
   // and calibration from the profile document.
   void LoadProfile() override;
+  std::string GetProfileName() override { return profile_.GetProfilePath(); }
+  // The shipped default profile of the model replaces the profile (key list, lighting,
+  // settings); the profile file is saved and the panels refreshed. A default that cannot
+  // be read changes nothing.
+  void LoadDefaultProfile() override;
   void ReadProfileFiles() override;
   // Device worker.
   int IsDeviceOnline() override;
@@ -142,6 +147,7 @@ public:
   // The macro numbers the key list uses, in order of first use: the order the macro
   // memory is written in, so that a key's compact macro index is its macro's place.
   std::vector<int> GetUsedMacros() override;
+  int WriteMacros(const std::vector<int>& macros) override;
   void SetFunctionSwitch(int type) override;
   void SelectKey(int keyIndex) override;
 
@@ -229,6 +235,8 @@ public:
                                                   std::vector<int>* usedMacros);
 
 private:
+  // The key list, lighting and settings of the loaded profile entry into the page.
+  void TakeProfile();
   struct FirstRead;
   void TakeFirstRead(const FirstRead& read);
 

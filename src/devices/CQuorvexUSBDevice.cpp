@@ -1,5 +1,7 @@
 #include "devices/CQuorvexUSBDevice.h"
 
+#include "devices/MacroImage.h"
+#include "documents/JsonHelpers.h"
 #include "link/Commands.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
@@ -613,6 +615,111 @@ bool CQuorvexUSBDevice::OpenModelProfile(documents::CBasicProfiledata& profile) 
   profile.SetProfilePath(path);
   profile.LoadCurrent(path);
   return true;
+}
+
+namespace {
+
+constexpr std::size_t kMacroMemoryUnitBytes = 128;
+
+Json::Value ReadMacroLibrary(const std::string& folder) {
+  return folder.empty() ? Json::Value() : documents::ReadJsonDocument(folder + "macro.config");
+}
+
+// The events of each macro number. A number the library does not hold still takes its
+// place (empty), so that the compact numbers in the key table keep pointing at the
+// right blocks. `readable` is false when there is no library at all.
+std::vector<DeviceMacroEvents> ReadMacroEvents(const std::string& folder,
+                                               const std::vector<int>& macros, bool& readable) {
+  std::vector<DeviceMacroEvents> out;
+  const Json::Value library = ReadMacroLibrary(folder);
+  readable = library.isObject();
+  if (!readable) {
+    return out;
+  }
+  const Json::Value* info = documents::JsonMember(library, "MacroInfo");
+  for (const int number : macros) {
+    DeviceMacroEvents events;
+    const Json::Value* entry = info == nullptr ? nullptr : documents::JsonElement(*info, number);
+    const std::string guid = entry == nullptr
+                                 ? std::string()
+                                 : documents::JsonToText(documents::JsonMember(*entry, "Guid"));
+    if (platform::IsSafeFileName(guid)) {
+      const Json::Value file = documents::ReadJsonDocument(folder + guid + ".mac");
+      const Json::Value* list = documents::JsonMember(file, "Events");
+      if (list != nullptr && list->isArray()) {
+        for (const Json::Value& event : *list) {
+          events.push_back(EncodeDeviceMacroEvent(event));
+        }
+      }
+    }
+    out.push_back(std::move(events));
+  }
+  return out;
+}
+
+} // namespace
+
+int CQuorvexUSBDevice::ReadMacroCount() const {
+  const Json::Value library = ReadMacroLibrary(GetUserDataFolder());
+  const Json::Value* info = documents::JsonMember(library, "MacroInfo");
+  return info != nullptr && info->isArray() ? static_cast<int>(info->size()) : 0;
+}
+
+std::optional<std::vector<std::string>> CQuorvexUSBDevice::ReadMacroNames() const {
+  const Json::Value library = ReadMacroLibrary(GetUserDataFolder());
+  const Json::Value* info = documents::JsonMember(library, "MacroInfo");
+  if (info == nullptr || !info->isArray()) {
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (const Json::Value& macro : *info) {
+    names.push_back(documents::JsonToText(documents::JsonMember(macro, "MacroName")));
+  }
+  return names;
+}
+
+int CQuorvexUSBDevice::PostMacroImageWrite(const std::vector<int>& macros, std::string_view jobName,
+                                           std::function<bool(link::CDeviceChannel&)> guard,
+                                           std::function<void(int)> done) {
+  bool readable = false;
+  const std::vector<DeviceMacroEvents> events =
+      ReadMacroEvents(GetUserDataFolder(), macros, readable);
+  if (!readable || macros.empty()) {
+    return 0;
+  }
+  const std::size_t total = DeviceMacroImageSize(events);
+  const std::size_t capacity =
+      static_cast<std::size_t>(GetDeviceInfo().MacroMemoryUnits()) * kMacroMemoryUnitBytes;
+  // A block never read (a wireless device asleep at connection) says nothing about the
+  // memory: the worker checks against the block it reads before writing.
+  const auto& block = GetDeviceInfo().bytes;
+  const bool infoKnown =
+      std::any_of(block.begin(), block.end(), [](std::uint8_t b) { return b != 0; });
+  if (infoKnown && total > capacity) {
+    return static_cast<int>((total - capacity) / 4 + 1);
+  }
+  std::vector<std::uint8_t> image = BuildDeviceMacroImage(events);
+  PostDeviceJob({kJobUnique, std::string(jobName),
+                 [channel = &GetChannel(), image = std::move(image), guard = std::move(guard)] {
+                   if (guard && !guard(*channel)) {
+                     return 0;
+                   }
+                   DeviceInfo info;
+                   const int result = link::CMD_READ_INFO(*channel, info.bytes.data());
+                   if (result != link::kResultSuccess) {
+                     return result;
+                   }
+                   if (image.size() >
+                       static_cast<std::size_t>(info.MacroMemoryUnits()) * kMacroMemoryUnitBytes) {
+                     return static_cast<int>(link::kResultNoAnswer);
+                   }
+                   link::CMD_BEGIN(*channel);
+                   const int written = link::CMD_WRITE_MACROS(*channel, image.data(), image.size());
+                   link::CMD_END(*channel);
+                   return written;
+                 },
+                 std::move(done)});
+  return 0;
 }
 
 std::string CQuorvexUSBDevice::GetUserDataFolder() const {

@@ -316,6 +316,11 @@ public:
   // Points `profile` at <user data folder>/<profile base name>.Json (started from the
   // shipped default) and loads it. False when the folder or the name is unusable.
   bool OpenModelProfile(documents::CBasicProfiledata& profile) const;
+  // The number of macros in the user's macro library ("macro.config" in the user data
+  // folder); 0 without a readable library.
+  int ReadMacroCount() const;
+  // The names of the library's macros in order; nullopt without a readable library.
+  std::optional<std::vector<std::string>> ReadMacroNames() const;
 
   // The preview engine's phase counter: with `up` the result is v+s, or 0 when that
   // is not below n; otherwise v−s when that (8-bit) is below n, else n−s.
@@ -346,6 +351,15 @@ protected:
   // device already shows again only after kStreamRefresh, and after a failed send not
   // before kStreamBackOff).
   void FinishLedFrame(std::size_t bytes, bool send);
+  // Writes the macro memory: the image of `macros` (library numbers in the order of
+  // the compact numbers the key table uses) is built on the UI thread and posted as one
+  // command group. `guard` runs first on the worker; false ends the group before any
+  // command (the wireless guard). The device's macro memory size is checked against the
+  // information block read at connection (when it was read) and again on the worker.
+  // Returns the number of events too many (> 0, nothing posted), or 0.
+  int PostMacroImageWrite(const std::vector<int>& macros, std::string_view jobName,
+                          std::function<bool(link::CDeviceChannel&)> guard,
+                          std::function<void(int)> done);
   ILightingPanel* LightingPanel();
   const platform::Clock* PageClock() const;
   void SetPictureContainer(ui::CControlUI* picture) { picture_ = picture; }

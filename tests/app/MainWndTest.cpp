@@ -7,6 +7,8 @@
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
+#include "documents/JsonHelpers.h"
+#include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
@@ -20,6 +22,7 @@
 #include "ui/ResourceManager.h"
 #include "ui/UiDriver.h"
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -395,7 +398,7 @@ TEST_F(MainWndTest, SecondaryCollectionThatCameFirstJoinsThePageOfItsPrimary) {
 // A user reassigns a key: clicks its picture, picks a media key in the key assignment
 // panel by control name, applies and saves. The keyboard's key table then holds the
 // three bytes of that assignment at the key's matrix position.
-TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytes) {
+TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytesAndMarksTheKey) {
   CMainWnd& w = Open();
   ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
   auto keyboard = PlugKeyboard();
@@ -405,7 +408,6 @@ TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytes) {
   clock.Advance(std::chrono::milliseconds(500)); // the first connection, then its first read
   ASSERT_TRUE(PumpUntil([&] { return page->HasKeyTable() && !page->IsDeviceBusy(); }));
   ui::UiDriver ui(w);
-  // The mouse page has key pictures and a panel too: the keyboard's are the ones shown.
   const auto shown = [&](const std::string& name) {
     for (const char* n : {"#0", "#1", "#2", "#3"}) {
       if (ui.Shown(name + n)) {
@@ -414,24 +416,72 @@ TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytes) {
     }
     return name;
   };
-  ASSERT_TRUE(ui.Click(shown("key_5"))) << ui.LastError();
+  const std::string key5 = shown("key_5");
+  auto* picture = dynamic_cast<panels::CDeviceKeyButtonUI*>(ui.Find(key5));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->IsChangedMark());
+  EXPECT_EQ(picture->GetToolTip(), "F5 → F5");
+  ASSERT_TRUE(ui.Click(key5)) << ui.LastError();
   const std::string suffix = shown("keyset_function_combo").substr(21);
   ASSERT_FALSE(suffix.empty());
   ASSERT_TRUE(ui.SelectItem("keyset_function_combo" + suffix, 7)) << ui.LastError(); // media
   ASSERT_TRUE(ui.SelectItem("keyset_media_combo" + suffix, 1)) << ui.LastError();    // play
   ASSERT_TRUE(ui.Click("key_butt_keysave" + suffix)) << ui.LastError();
   EXPECT_TRUE(w.IsBusy());
+  EXPECT_TRUE(picture->IsChangedMark());
+  EXPECT_EQ(picture->GetToolTip(), "F5 → Play/Pause");
   ASSERT_TRUE(ui.Click("key_butt_prosave" + suffix)) << ui.LastError();
   EXPECT_FALSE(w.IsBusy());
   const int position = page->GetMatrixPosition(5);
   ASSERT_GE(position, 0);
   ASSERT_LT(position, 170);
   const auto at = static_cast<std::size_t>(3 * position);
-  ASSERT_TRUE(PumpUntil([&] {
+  const auto keyAt = [&] {
     const auto table = keyboard->Memory().keymap;
-    return table[at] == 0x30 && table[at + 1] == 0xCD && table[at + 2] == 0x00;
-  }));
+    return std::array<std::uint8_t, 3>{table[at], table[at + 1], table[at + 2]};
+  };
+  ASSERT_TRUE(PumpUntil([&] { return keyAt() == std::array<std::uint8_t, 3>{0x30, 0xCD, 0x00}; }));
   EXPECT_EQ(page->GetKeyList()[5].current.type, 0x30);
+
+  // "default_btn" asks first: cancel keeps everything.
+  std::string asked;
+  // The box runs its own loop; the loop's idle hook answers it once it is up.
+  const auto answerWith = [&](const std::string& button) {
+    loop.SetIdleHook([&, button] {
+      for (ui::CWindowWnd* other : loop.GetWindows()) {
+        auto* box = dynamic_cast<ui::WindowImplBase*>(other);
+        if (box != nullptr && other != &w && other->IsModal() && other->IsWindowVisible()) {
+          const std::string pick = button; // the hook, and its copy of button, go now
+          loop.SetIdleHook(nullptr);
+          ui::UiDriver answer(*box);
+          ui::CControlUI* text = answer.Find("MessageText");
+          asked = text != nullptr ? text->GetText() : std::string();
+          answer.Click(pick);
+          return;
+        }
+      }
+    });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
+  answerWith("cancel_btn");
+  ASSERT_TRUE(ui.Click(shown("default_btn"))) << ui.LastError();
+  EXPECT_EQ(asked, "Restore the default settings?");
+  EXPECT_EQ(page->GetKeyList()[5].current.type, 0x30);
+  EXPECT_FALSE(page->IsDeviceBusy());
+
+  // Confirmed, the default profile comes back into the page, its file and the device.
+  answerWith("confirm_btn");
+  ASSERT_TRUE(ui.Click(shown("default_btn"))) << ui.LastError();
+  const documents::KeyRecord& restored = page->GetKeyList()[5];
+  EXPECT_EQ(restored.current.type, restored.factory.type);
+  EXPECT_EQ(restored.current.p2, restored.factory.p2);
+  EXPECT_FALSE(picture->IsChangedMark());
+  EXPECT_EQ(picture->GetToolTip(), "F5 → F5");
+  ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
+  EXPECT_NE(keyAt()[0], 0x30);
+  const Json::Value saved = documents::ReadJsonDocument(page->GetProfileName());
+  EXPECT_EQ(saved["Device"][0]["KeyList"][5]["Assignment"],
+            saved["Device"][0]["KeyList"][5]["DefaultAssignment"]);
 }
 
 TEST_F(MainWndTest, StopsItsWorkersPromptlyWithADevicePresent) {

@@ -331,31 +331,10 @@ protected:
     return all;
   }
 
-  // The user data folder of the model, with a macro library of `count` macros "m<n>".
+  // The user data folder of the model, with a macro library of `count` macros.
   std::string WriteMacroLibrary(int count) {
-    const std::string folder = home.path() + "/TORVA QX-418W Device/QX418W_Keyboard/";
-    std::filesystem::create_directories(folder);
-    Json::Value library(Json::objectValue);
-    for (int n = 0; n < count; ++n) {
-      library["MacroInfo"][n]["MacroName"] = "macro_" + std::to_string(n);
-      library["MacroInfo"][n]["Guid"] = "m" + std::to_string(n);
-    }
-    documents::WriteJsonDocument(folder + "macro.config", library);
-    return folder;
-  }
-
-  static void WriteMacro(const std::string& folder, int number, int events) {
-    Json::Value file(Json::objectValue);
-    file["Events"] = Json::Value(Json::arrayValue);
-    for (int e = 0; e < events; ++e) {
-      Json::Value event(Json::objectValue);
-      event["Action"] = e % 2 == 0 ? "down" : "up";
-      event["Button"] = number;
-      event["Type"] = 10;
-      event["Delay"] = std::to_string(10 * (e + 1));
-      file["Events"].append(event);
-    }
-    documents::WriteJsonDocument(folder + "m" + std::to_string(number) + ".mac", file);
+    return PageTest::WriteMacroLibrary(home.path() + "/TORVA QX-418W Device/QX418W_Keyboard/",
+                                       count);
   }
 
   TempDir home;

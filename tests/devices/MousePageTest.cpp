@@ -156,6 +156,9 @@ TEST(MouseSettingsBlock, DecodesModeSpeedAndStageWithinBounds) {
 
 class MousePageTest : public PageTest {
 protected:
+  MousePageTest() { ::setenv("XDG_DATA_HOME", home.path().c_str(), 1); }
+  ~MousePageTest() override { ::unsetenv("XDG_DATA_HOME"); }
+
   std::unique_ptr<ui::CControlUI> CreateControl(std::string_view className) override {
     if (className == "QuorvexMouseDevice") {
       return std::make_unique<CQuorvexMouseDevice>();
@@ -206,6 +209,7 @@ protected:
     return codes;
   }
 
+  TempDir home;
   std::shared_ptr<devsim::CommandDevice> device;
   CQuorvexMouseDevice* page = nullptr;
 };
@@ -352,10 +356,14 @@ TEST_F(MousePageTest, AsleepWirelessMouseHearsOnlyTheLinkQuery) {
   page->OnDeviceReady();
   EXPECT_EQ(page->WriteSettings(0, 0, 1, 1920, 1080), 1);
   ASSERT_TRUE(page->ReadSettings([&results](int r) { results.push_back(r); }));
+  const std::string folder =
+      WriteMacroLibrary(home.path() + "/TORVA QX-418W Device/QX418W_Mouse/", 1);
+  WriteMacro(folder, 0, 2);
+  EXPECT_EQ(page->WriteMacros({0}), 0);
   ASSERT_TRUE(
       page->PostDeviceJob({0, "online", [&] { return online = page->IsDeviceOnline(); }, nullptr}));
   Settle();
-  EXPECT_EQ(Commands(), (std::vector<int>{0xAA, 0xAA, 0xAA, 0xAA}));
+  EXPECT_EQ(Commands(), (std::vector<int>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA}));
   EXPECT_EQ(page->GetLastFirstReadResult(), 0);
   EXPECT_EQ(results, (std::vector<int>{0, 0}));
   EXPECT_EQ(online, 0);
@@ -365,6 +373,16 @@ TEST_F(MousePageTest, AsleepWirelessMouseHearsOnlyTheLinkQuery) {
       page->PostDeviceJob({0, "online", [&] { return online = page->IsDeviceOnline(); }, nullptr}));
   Settle();
   EXPECT_EQ(online, 1);
+
+  // Awake, the macro image goes behind its link query.
+  device->ClearLog();
+  EXPECT_EQ(page->WriteMacros({0}), 0);
+  Settle();
+  const std::vector<int> commands = Commands();
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands.front(), 0xAA);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), 0x15), commands.end());
+  EXPECT_EQ(device->Memory().macros[0], 0xAA);
 }
 
 TEST_F(MousePageTest, DeviceChangeCodesSetProfileAndBoundedStage) {

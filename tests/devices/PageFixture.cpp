@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 
 #include "devsim/VirtualDeviceServer.h"
+#include "documents/JsonHelpers.h"
 #include "link/CHidDevice.h"
 #include "link/Commands.h"
 #include "link/HidPath.h"
@@ -11,6 +12,7 @@
 #include "ui/BoxLayout.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace quorvex::test {
 
@@ -144,6 +146,31 @@ std::string PageTest::CommandPath(std::uint16_t vendorId, std::uint16_t productI
     }
   }
   return {};
+}
+
+std::string PageTest::WriteMacroLibrary(const std::string& folder, int count) {
+  std::filesystem::create_directories(folder);
+  Json::Value library(Json::objectValue);
+  for (int n = 0; n < count; ++n) {
+    library["MacroInfo"][n]["MacroName"] = "macro_" + std::to_string(n);
+    library["MacroInfo"][n]["Guid"] = "m" + std::to_string(n);
+  }
+  documents::WriteJsonDocument(folder + "macro.config", library);
+  return folder;
+}
+
+void PageTest::WriteMacro(const std::string& folder, int number, int events) {
+  Json::Value file(Json::objectValue);
+  file["Events"] = Json::Value(Json::arrayValue);
+  for (int e = 0; e < events; ++e) {
+    Json::Value event(Json::objectValue);
+    event["Action"] = e % 2 == 0 ? "down" : "up";
+    event["Button"] = number;
+    event["Type"] = 10;
+    event["Delay"] = std::to_string(10 * (e + 1));
+    file["Events"].append(event);
+  }
+  documents::WriteJsonDocument(folder + "m" + std::to_string(number) + ".mac", file);
 }
 
 } // namespace quorvex::test

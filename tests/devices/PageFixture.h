@@ -88,6 +88,12 @@ protected:
   // families), or empty.
   static std::string CommandPath(std::uint16_t vendorId, std::uint16_t productId);
   static devsim::DeviceServer& Server();
+  // A macro library of `count` macros ("macro_<n>", files "m<n>.mac") in `folder`,
+  // which is created; returns the folder.
+  static std::string WriteMacroLibrary(const std::string& folder, int count);
+  // Macro file "m<number>.mac" with `events` events (down and up in turn, delays
+  // 10, 20, ..., "Button" the macro's number, "Type" 10).
+  static void WriteMacro(const std::string& folder, int number, int events);
 
   platform::VirtualClock clock;
   ui::CMessageLoop loop{clock};
