@@ -15,7 +15,7 @@ PACKAGES=(
   libcurl4-openssl-dev libasound2-dev libpulse-dev
   fonts-noto-cjk fonts-noto-core
   imagemagick librsvg2-bin
-  desktop-file-utils appstream
+  desktop-file-utils appstream xdotool
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "frontend/qt/ControlWidget.h"
 #include "frontend/qt/ControlWidgets.h"
+#include "frontend/qt/InputCaptureFilter.h"
 #include "frontend/qt/WindowWidget.h"
 #include "ui/Combo.h"
 #include "ui/Edit.h"
@@ -14,8 +15,12 @@
 
 namespace quorvex::frontend {
 
-QtFrontend::QtFrontend(ui::CMessageLoop& loop) : loop_(loop) {
+QtFrontend::QtFrontend(ui::CMessageLoop& loop)
+    : loop_(loop), capture_(std::make_unique<InputCaptureFilter>()) {
   QApplication::setQuitOnLastWindowClosed(false);
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    app->installEventFilter(capture_.get());
+  }
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect a = screen->availableGeometry();
     loop_.SetWorkArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
@@ -24,6 +29,9 @@ QtFrontend::QtFrontend(ui::CMessageLoop& loop) : loop_(loop) {
 }
 
 QtFrontend::~QtFrontend() {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    app->removeEventFilter(capture_.get());
+  }
   loop_.SetObserver(nullptr);
   for (ControlWidget* w : std::as_const(controls_)) {
     w->Detach();

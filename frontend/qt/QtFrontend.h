@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -25,6 +26,7 @@ class QWidget;
 namespace quorvex::frontend {
 
 class ControlWidget;
+class InputCaptureFilter;
 class WindowWidget;
 
 class QtFrontend final : public ui::IUiObserver {
@@ -68,6 +70,8 @@ private:
   void FixTabOrder(ui::CControlUI& root);
 
   ui::CMessageLoop& loop_;
+  // Hands the input of a capturing window to its capture (ui/InputCapture.h).
+  std::unique_ptr<InputCaptureFilter> capture_;
   std::vector<WidgetFactory> factories_;
   QHash<const ui::CWindowWnd*, WindowWidget*> windows_;
   QHash<const ui::CControlUI*, ControlWidget*> controls_;

@@ -84,6 +84,7 @@ void SelectRow(ui::CComboUI* combo, int row) {
 
 CKeySetControlUI::~CKeySetControlUI() {
   if (listening_ != nullptr) {
+    listening_->ReleaseInputCapture(this);
     listening_->RemoveNotifier(this);
   }
 }
@@ -95,6 +96,7 @@ std::string_view CKeySetControlUI::GetClass() const {
 void CKeySetControlUI::SetManager(ui::CPaintManagerUI* manager, ui::CControlUI* parent, bool init) {
   if (listening_ != manager) {
     if (listening_ != nullptr) {
+      listening_->ReleaseInputCapture(this);
       listening_->RemoveNotifier(this);
     }
     listening_ = manager;
@@ -359,6 +361,28 @@ bool CKeySetControlUI::CaptureKey(std::uint32_t scanCode, bool extended) {
   return true;
 }
 
+bool CKeySetControlUI::OnCapturedInput(const ui::CapturedInput& input) {
+  ui::CEditUI* edit = Edit("keyset_keyboard_text_edit");
+  if (edit == nullptr || listening_ == nullptr || listening_->GetFocus() != edit ||
+      !edit->IsShown()) {
+    // The edit lost the focus without telling (it was hidden or removed).
+    if (listening_ != nullptr) {
+      listening_->ReleaseInputCapture(this);
+    }
+    return false;
+  }
+  if (input.kind != ui::CapturedInput::Kind::kKey) {
+    return false; // a click still moves the focus away
+  }
+  if (input.down) {
+    if (const std::optional<ScanCode> code = ScanCodeOfEvdevKey(input.evdevCode)) {
+      CaptureKey(code->code, code->extended);
+    }
+  }
+  // Every key is kept from the edit, so what it shows is always a key's name.
+  return true;
+}
+
 // --- notifications ---
 
 void CKeySetControlUI::Notify(ui::TNotifyUI& msg) {
@@ -377,6 +401,15 @@ void CKeySetControlUI::Notify(ui::TNotifyUI& msg) {
     return;
   }
   const std::string& name = sender->GetName();
+  if (name == "keyset_keyboard_text_edit" && listening_ != nullptr) {
+    // While the key edit has the focus, the keys typed are the key to assign.
+    if (msg.type == ui::notify::kSetFocus) {
+      listening_->SetInputCapture(
+          this, [this](const ui::CapturedInput& input) { return OnCapturedInput(input); });
+    } else if (msg.type == ui::notify::kKillFocus) {
+      listening_->ReleaseInputCapture(this);
+    }
+  }
   if (msg.type == ui::notify::kItemSelect) {
     if (name == "keyset_function_combo") {
       OnFunctionSelected();

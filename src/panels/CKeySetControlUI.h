@@ -15,6 +15,7 @@
 
 #include "documents/Records.h"
 #include "ui/BoxLayout.h"
+#include "ui/InputCapture.h"
 #include "ui/Notify.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
   // A key reported by the keyboard hook while the keyboard function is shown. Returns
   // false when the key was not taken (another function shown, or no capturable key).
   bool CaptureKey(std::uint32_t scanCode, bool extended);
+  // While "keyset_keyboard_text_edit" has the focus the panel captures its window's
+  // input (ui/InputCapture.h): each key pressed goes to CaptureKey by its scan code.
 
   // "key_butt_keysave" (and "key_butt_keydefalut" on a keyboard): the record to store
   // at the page's current key.
@@ -67,6 +70,7 @@ public:
 
 private:
   void Notify(ui::TNotifyUI& msg) override;
+  bool OnCapturedInput(const ui::CapturedInput& input);
   void OnButton(std::string_view name);
   void OnFunctionSelected();
   void OnRunModeSelected();

@@ -185,6 +185,28 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
   }
 }
 
+void CPaintManagerUI::SetInputCapture(const void* owner, InputCaptureHandler handler) {
+  captureOwner_ = handler ? owner : nullptr;
+  capture_ = std::move(handler);
+}
+
+void CPaintManagerUI::ReleaseInputCapture(const void* owner) {
+  if (owner != nullptr && owner == captureOwner_) {
+    captureOwner_ = nullptr;
+    capture_ = nullptr;
+  }
+}
+
+bool CPaintManagerUI::DeliverCapturedInput(const CapturedInput& input) {
+  if (!capture_) {
+    return false;
+  }
+  DispatchScope scope(this);
+  // The handler may end the capture (and with it itself) while it runs.
+  const InputCaptureHandler handler = capture_;
+  return handler(input);
+}
+
 bool CPaintManagerUI::IsAcceptedDPI(int dpi) {
   constexpr std::array<int, 7> kAccepted{48, 72, 96, 120, 144, 168, 192};
   return std::find(kAccepted.begin(), kAccepted.end(), dpi) != kAccepted.end();

@@ -9,6 +9,7 @@
 // All calls are for the UI thread.
 
 #include "ui/Control.h"
+#include "ui/InputCapture.h"
 #include "ui/UiTypes.h"
 
 #include <cstdint>
@@ -89,6 +90,15 @@ public:
   // Moves the focus: the old control gets "killfocus", the new one "setfocus". Null
   // clears the focus. Controls that are not focusable are refused.
   void SetFocus(CControlUI* control);
+
+  // --- input capture (InputCapture.h) ---
+  // `owner` starts capturing this window's keys and mouse buttons; a capture another
+  // owner held ends. Release does nothing unless `owner` holds the capture.
+  void SetInputCapture(const void* owner, InputCaptureHandler handler);
+  void ReleaseInputCapture(const void* owner);
+  bool IsCapturingInput() const { return static_cast<bool>(capture_); }
+  // The front end: hands one input to the capture; true when it was taken.
+  bool DeliverCapturedInput(const CapturedInput& input);
 
   // --- DPI ---
   // 48, 72, 96, 120, 144, 168 or 192; other values give 96 and a debug line, and
@@ -192,6 +202,8 @@ private:
   std::vector<std::unique_ptr<CControlUI>> reap_;
   std::shared_ptr<bool> aliveToken_ = std::make_shared<bool>(true);
   CControlUI* focus_ = nullptr;
+  const void* captureOwner_ = nullptr;
+  InputCaptureHandler capture_;
   UiSize initSize_;
   UiSize minInfo_;
   UiSize maxInfo_;

@@ -258,6 +258,20 @@ bool UiDriver::PressReturn(std::string_view name) {
   });
 }
 
+bool UiDriver::PressCapturedKey(std::uint16_t evdevCode) {
+  Pump();
+  if (!manager_.IsCapturingInput()) {
+    return Fail("the window does not capture input");
+  }
+  CapturedInput input;
+  input.evdevCode = evdevCode;
+  const bool taken = manager_.DeliverCapturedInput(input);
+  input.down = false;
+  manager_.DeliverCapturedInput(input);
+  Pump();
+  return taken || Fail("the captured key was not taken");
+}
+
 bool UiDriver::SetValue(std::string_view name, int value) {
   auto* slider = dynamic_cast<CSliderUI*>(Operable(name));
   if (slider == nullptr) {

@@ -49,6 +49,9 @@ public:
   // Focuses an edit, clears it and types `text`.
   bool ReplaceText(std::string_view name, std::string_view text);
   bool PressReturn(std::string_view name);
+  // A key (Linux input code) pressed and released while the window captures input, as
+  // the front end delivers it. Fails when nothing captures or the press was not taken.
+  bool PressCapturedKey(std::uint16_t evdevCode);
   // A slider: the user sets `value` (one step, "valuechanged").
   bool SetValue(std::string_view name, int value);
   // A slider: dragged through `values` then released.

@@ -6,11 +6,14 @@
 #include "ui/Button.h"
 #include "ui/Combo.h"
 #include "ui/Edit.h"
+#include "ui/InputCapture.h"
 #include "ui/List.h"
 #include "ui/MenuWnd.h"
 #include "ui/Option.h"
 #include "ui/Progress.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -114,6 +117,44 @@ TEST_F(WindowInputTest, TypingGoesThroughTheEditsLimits) {
   // The program's text shows in the field.
   window->FindControl("edit")->SetText("42");
   EXPECT_EQ(edit->LineEdit()->text(), "42");
+}
+
+TEST_F(WindowInputTest, ACapturingWindowTakesKeysBeforeItsControlsAndSeesEachClickOnce) {
+  auto* edit = static_cast<EditWidget*>(Widget("edit"));
+  QTest::mouseClick(edit->LineEdit(), Qt::LeftButton);
+  Spin(20);
+  std::vector<ui::CapturedInput> seen;
+  int owner = 0;
+  window->GetPaintManager()->SetInputCapture(&owner, [&seen](const ui::CapturedInput& input) {
+    seen.push_back(input);
+    return input.kind == ui::CapturedInput::Kind::kKey; // clicks go on to the controls
+  });
+  // X11 and Wayland give the Linux input code plus 8 as the native scan code.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, 6 + 8, 0, 0, "5");
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, 6 + 8, 0, 0, "5");
+  QApplication::sendEvent(edit->LineEdit(), &press);
+  QApplication::sendEvent(edit->LineEdit(), &release);
+  Click("btn");
+  Spin(20);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].kind, ui::CapturedInput::Kind::kKey);
+  EXPECT_TRUE(seen[0].down);
+  EXPECT_EQ(seen[0].evdevCode, 6); // KEY_5
+  EXPECT_FALSE(seen[1].down);
+  EXPECT_EQ(seen[2].kind, ui::CapturedInput::Kind::kMouseButton);
+  EXPECT_EQ(seen[2].button, 1);
+  EXPECT_TRUE(seen[2].down);
+  EXPECT_FALSE(seen[3].down);
+  EXPECT_EQ(edit->LineEdit()->text(), ""); // the key never reached the field
+  EXPECT_EQ(recorder->Count("click", "btn"), 1);
+
+  // Released, keys type again.
+  window->GetPaintManager()->ReleaseInputCapture(&owner);
+  QTest::mouseClick(edit->LineEdit(), Qt::LeftButton);
+  QTest::keyClicks(edit->LineEdit(), "7");
+  Spin(20);
+  EXPECT_EQ(edit->LineEdit()->text(), "7");
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(WindowInputTest, PickingAComboItemFromItsDropDown) {

@@ -361,5 +361,38 @@ TEST_F(KeySetPanelTest, ButtonsStoreCancelAndSaveThroughTheHooks) {
   EXPECT_TRUE(driver.Enabled("key_butt_keysave"));
 }
 
+TEST_F(KeySetPanelTest, KeysTypedIntoTheKeyEditAreCapturedWhileItHasTheFocus) {
+  ASSERT_NE(panel, nullptr);
+  panel->SetDeviceType(1);
+  panel->SetKey({Make(0x20, 0x00, 0x04), Make(0x20, 0x00, 0x05)}); // A on the B key
+  EXPECT_FALSE(driver.PressCapturedKey(63));                       // nothing captures yet
+  ASSERT_TRUE(driver.Focus("keyset_keyboard_text_edit")) << driver.LastError();
+  ASSERT_TRUE(manager->IsCapturingInput());
+
+  struct Case {
+    std::uint16_t evdev;
+    const char* shown; // the edit's text afterwards
+    std::uint8_t p1;   // the built assignment
+    std::uint8_t p2;
+  };
+  const Case cases[] = {
+      {63, "keyboard_key_F5", 0x00, 0x3E},  // F5
+      {97, "keyboard_key_F5", 0x01, 0x3E},  // right Ctrl: the Ctrl option, key kept
+      {113, "keyboard_key_F5", 0x01, 0x3E}, // mute: no keyboard row, taken and ignored
+      {30, "keyboard_key_A", 0x01, 0x04},   // A
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.evdev);
+    EXPECT_TRUE(driver.PressCapturedKey(c.evdev)) << driver.LastError();
+    EXPECT_EQ(manager->FindControl("keyset_keyboard_text_edit")->GetText(), c.shown);
+    const KeyAssignment built = panel->BuildAssignment().current;
+    EXPECT_EQ(Hex(built), Hex(Make(0x20, c.p1, c.p2)));
+  }
+
+  // Moving the focus away ends the capture; keys reach the controls again.
+  ASSERT_TRUE(driver.Focus("keyset_function_combo")) << driver.LastError();
+  EXPECT_FALSE(manager->IsCapturingInput());
+}
+
 } // namespace
 } // namespace quorvex::test

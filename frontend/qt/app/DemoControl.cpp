@@ -346,8 +346,8 @@ std::string DemoControl::WindowRequest(const std::string& verb, const std::strin
     if (ModalWindows().empty()) {
       return "error no modal window is open";
     }
-  } else if (verb != "click" && verb != "text" && verb != "select" && verb != "set" &&
-             verb != "key") {
+  } else if (verb != "click" && verb != "focus" && verb != "text" && verb != "select" &&
+             verb != "set" && verb != "key") {
     return "error unknown request (see: docs/demo-control.md)";
   }
   if (name.empty()) {
@@ -373,6 +373,8 @@ std::string DemoControl::WindowRequest(const std::string& verb, const std::strin
   std::function<bool(ui::UiDriver&)> action;
   if (verb == "click" || verb == "answer") {
     action = [name](ui::UiDriver& d) { return d.Click(name); };
+  } else if (verb == "focus") {
+    action = [name](ui::UiDriver& d) { return d.Focus(name); };
   } else if (verb == "text") {
     action = [name, rest](ui::UiDriver& d) {
       const bool ok = d.ReplaceText(name, rest);

@@ -19,7 +19,7 @@
 //   fault NAME none|noanswer|delay MS|status ff|status fe|asleep
 // The window, by control name (in the front-most modal window when one is open)
 //   state [NAME]         what the user sees; with NAME that control's state
-//   click NAME | text NAME [VALUE] | select NAME INDEX | set NAME VALUE | key NAME KEY
+//   click NAME | focus NAME | text NAME [VALUE] | select NAME INDEX | set NAME VALUE | key NAME KEY
 //   dialog               the open modal windows and the last file dialog
 //   answer BUTTON        clicks a button of the front-most modal window
 //   file PATH | file cancel   the answer for the next file dialog
