@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -131,6 +132,56 @@ protected:
     auto* item = ItemOf(family);
     return item != nullptr && item->IsItemShown() && item->IsItemSelected();
   }
+  // Plugs the emulated keyboard (`prepare` may change it first) and waits until its
+  // page has read it.
+  devices::CQuorvexKeyboardDevice*
+  KeyboardPageReady(std::shared_ptr<devsim::KeyboardDevice>& keyboard,
+                    const std::function<void(devsim::KeyboardDevice&)>& prepare = nullptr) {
+    keyboard = PlugKeyboard();
+    if (prepare) {
+      prepare(*keyboard);
+    }
+    if (!PumpUntil([&] { return Shown(Family::kKeyboard); })) {
+      return nullptr;
+    }
+    auto* page =
+        dynamic_cast<devices::CQuorvexKeyboardDevice*>(window->Pages(Family::kKeyboard).front());
+    clock.Advance(std::chrono::milliseconds(500)); // the first connection, then its first read
+    if (page == nullptr ||
+        !PumpUntil([&] { return page->HasKeyTable() && !page->IsDeviceBusy(); })) {
+      return nullptr;
+    }
+    return page;
+  }
+  // Every page has its picture and panel: the shown one of a repeated name ("NAME#n").
+  static std::string ShownName(ui::UiDriver& ui, const std::string& name) {
+    for (const char* n : {"#0", "#1", "#2", "#3"}) {
+      if (ui.Shown(name + n)) {
+        return name + n;
+      }
+    }
+    return name;
+  }
+  // The next message box is answered with `button` once it is up (the loop's idle
+  // hook runs inside the box's own loop); its text lands in `asked`.
+  void AnswerNextMessage(const std::string& button, std::string& asked) {
+    loop.SetIdleHook([this, button, &asked] {
+      for (ui::CWindowWnd* other : loop.GetWindows()) {
+        auto* box = dynamic_cast<ui::WindowImplBase*>(other);
+        if (box != nullptr && other != window.get() && other->IsModal() &&
+            other->IsWindowVisible()) {
+          const std::string pick = button; // the hook, and its copy of button, go now
+          loop.SetIdleHook(nullptr);
+          ui::UiDriver answer(*box);
+          ui::CControlUI* text = answer.Find("MessageText");
+          asked = text != nullptr ? text->GetText() : std::string();
+          answer.Click(pick);
+          return;
+        }
+      }
+    });
+  }
+
   bool NoDeviceShown() const {
     ui::CControlUI* none = window->FindControl("No_device_Link");
     return none != nullptr && none->IsVisible();
@@ -401,21 +452,11 @@ TEST_F(MainWndTest, SecondaryCollectionThatCameFirstJoinsThePageOfItsPrimary) {
 TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytesAndMarksTheKey) {
   CMainWnd& w = Open();
   ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
-  auto keyboard = PlugKeyboard();
-  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kKeyboard); }));
-  auto* page = dynamic_cast<devices::CQuorvexKeyboardDevice*>(w.Pages(Family::kKeyboard).front());
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
   ASSERT_NE(page, nullptr);
-  clock.Advance(std::chrono::milliseconds(500)); // the first connection, then its first read
-  ASSERT_TRUE(PumpUntil([&] { return page->HasKeyTable() && !page->IsDeviceBusy(); }));
   ui::UiDriver ui(w);
-  const auto shown = [&](const std::string& name) {
-    for (const char* n : {"#0", "#1", "#2", "#3"}) {
-      if (ui.Shown(name + n)) {
-        return name + n;
-      }
-    }
-    return name;
-  };
+  const auto shown = [&ui](const std::string& name) { return ShownName(ui, name); };
   const std::string key5 = shown("key_5");
   auto* picture = dynamic_cast<panels::CDeviceKeyButtonUI*>(ui.Find(key5));
   ASSERT_NE(picture, nullptr);
@@ -444,33 +485,16 @@ TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytesAndMarksThe
   EXPECT_EQ(page->GetKeyList()[5].current.type, 0x30);
 
   // "default_btn" asks first: cancel keeps everything.
-  std::string asked;
-  // The box runs its own loop; the loop's idle hook answers it once it is up.
-  const auto answerWith = [&](const std::string& button) {
-    loop.SetIdleHook([&, button] {
-      for (ui::CWindowWnd* other : loop.GetWindows()) {
-        auto* box = dynamic_cast<ui::WindowImplBase*>(other);
-        if (box != nullptr && other != &w && other->IsModal() && other->IsWindowVisible()) {
-          const std::string pick = button; // the hook, and its copy of button, go now
-          loop.SetIdleHook(nullptr);
-          ui::UiDriver answer(*box);
-          ui::CControlUI* text = answer.Find("MessageText");
-          asked = text != nullptr ? text->GetText() : std::string();
-          answer.Click(pick);
-          return;
-        }
-      }
-    });
-  };
   ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
-  answerWith("cancel_btn");
+  std::string asked;
+  AnswerNextMessage("cancel_btn", asked);
   ASSERT_TRUE(ui.Click(shown("default_btn"))) << ui.LastError();
   EXPECT_EQ(asked, "Restore the default settings?");
   EXPECT_EQ(page->GetKeyList()[5].current.type, 0x30);
   EXPECT_FALSE(page->IsDeviceBusy());
 
   // Confirmed, the default profile comes back into the page, its file and the device.
-  answerWith("confirm_btn");
+  AnswerNextMessage("confirm_btn", asked);
   ASSERT_TRUE(ui.Click(shown("default_btn"))) << ui.LastError();
   const documents::KeyRecord& restored = page->GetKeyList()[5];
   EXPECT_EQ(restored.current.type, restored.factory.type);
@@ -482,6 +506,51 @@ TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytesAndMarksThe
   const Json::Value saved = documents::ReadJsonDocument(page->GetProfileName());
   EXPECT_EQ(saved["Device"][0]["KeyList"][5]["Assignment"],
             saved["Device"][0]["KeyList"][5]["DefaultAssignment"]);
+}
+
+TEST_F(MainWndTest, AMacroImageTooLargeForTheKeyboardIsNotWrittenAndSaysByHowMuch) {
+  // One macro of 40 events: 16 + 6 + 160 bytes against one unit of 128.
+  const std::string folder = home.File("data/TORVA QX-418W Device/QX418W_Keyboard") + "/";
+  std::filesystem::create_directories(folder);
+  Json::Value library(Json::objectValue);
+  library["MacroInfo"][0]["MacroName"] = "long";
+  library["MacroInfo"][0]["Guid"] = "long";
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(folder + "macro.config", library));
+  Json::Value macro(Json::objectValue);
+  for (int e = 0; e < 40; ++e) {
+    macro["Events"][e]["Action"] = e % 2 == 0 ? "down" : "up";
+    macro["Events"][e]["Button"] = 4;
+    macro["Events"][e]["Type"] = 10;
+    macro["Events"][e]["Delay"] = "10";
+  }
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(folder + "long.mac", macro));
+
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard, [](auto& device) {
+    devsim::DeviceMemory memory = device.Memory();
+    memory.info[18] = 1;
+    device.SetMemory(memory);
+  });
+  ASSERT_NE(page, nullptr);
+  const devsim::DeviceMemory before = keyboard->Memory();
+  ui::UiDriver ui(w);
+  ASSERT_TRUE(ui.Click(ShownName(ui, "key_5"))) << ui.LastError();
+  const std::string suffix = ShownName(ui, "keyset_function_combo").substr(21);
+  ASSERT_TRUE(ui.SelectItem("keyset_function_combo" + suffix, 9)) << ui.LastError(); // macro
+  ASSERT_TRUE(ui.SelectItem("keyset_macro_combo" + suffix, 0)) << ui.LastError();
+  ASSERT_TRUE(ui.Click("key_butt_keysave" + suffix)) << ui.LastError();
+  EXPECT_EQ(page->GetKeyList()[5].current.type, 0x70);
+  std::string asked;
+  AnswerNextMessage("confirm_btn", asked);
+  ASSERT_TRUE(ui.Click("key_butt_prosave" + suffix)) << ui.LastError();
+  // (182 - 128) / 4 + 1 events too many.
+  EXPECT_EQ(asked, "14 macro events do not fit in the device memory. Please shorten the macro.");
+  EXPECT_TRUE(ui.Enabled("key_butt_prosave" + suffix)); // still editing
+  ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
+  EXPECT_EQ(keyboard->Memory().macros, before.macros);
+  EXPECT_EQ(keyboard->Memory().keymap, before.keymap);
 }
 
 TEST_F(MainWndTest, StopsItsWorkersPromptlyWithADevicePresent) {
