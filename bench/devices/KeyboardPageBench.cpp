@@ -10,6 +10,7 @@
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devsim/Emulators.h"
 #include "devsim/VirtualDeviceServer.h"
+#include "documents/JsonHelpers.h"
 #include "link/CHidDevice.h"
 #include "link/HidPath.h"
 #include "panels/PanelControls.h"
@@ -29,7 +30,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace quorvex;
 
@@ -116,6 +119,37 @@ void BM_KeyboardWriteKeysAndSettings(benchmark::State& state) {
   }
   f.page->OnDeviceReady();
   f.Finish();
+  // Three macros of 20 events in the library.
+  const std::string folder = f.page->GetUserDataFolder();
+  Json::Value library(Json::objectValue);
+  for (int m = 0; m < 3; ++m) {
+    const std::string guid = "bench" + std::to_string(m);
+    library["MacroInfo"][m]["MacroName"] = guid;
+    library["MacroInfo"][m]["Guid"] = guid;
+    Json::Value macro(Json::objectValue);
+    for (int e = 0; e < 20; ++e) {
+      macro["Events"][e]["Action"] = e % 2 == 0 ? "down" : "up";
+      macro["Events"][e]["Button"] = 4 + m;
+      macro["Events"][e]["Type"] = 10;
+      macro["Events"][e]["Delay"] = "25";
+    }
+    documents::WriteJsonDocumentChecked(folder + guid + ".mac", macro);
+  }
+  documents::WriteJsonDocumentChecked(folder + "macro.config", library);
+  // The first three keys that have a place in the key table go on macros 0 to 2.
+  std::vector<documents::KeyRecord> keys = f.page->GetKeyList();
+  int onMacro = 0;
+  for (std::size_t k = 0; k < keys.size() && onMacro < 3; ++k) {
+    const auto found = f.page->KeyMatrixMap().find(static_cast<int>(k));
+    if (found != f.page->KeyMatrixMap().end() && found->second < devices::kKeyboardMaxPositions) {
+      keys[k].current.SetPacked((0x70 << 16) | (onMacro++ << 8));
+    }
+  }
+  f.page->SetKeyList(keys);
+  if (f.page->GetUsedMacros().size() != 3) {
+    state.SkipWithError("the macro keys did not take");
+    return;
+  }
   for (auto _ : state) {
     f.page->WriteKeys(0);
     f.page->WriteMacros(f.page->GetUsedMacros());

@@ -254,12 +254,11 @@ void CQuorvexKeyboardDevice::LoadLightModeLists() {
     if (macros) {
       macroNames_ = std::move(*macros);
     }
-    const Json::Value custom = documents::ReadJsonDocument(folder + "vimor_light.config");
+    const Json::Value& custom = customModes_.Read(folder + "vimor_light.config");
     const Json::Value* groups = documents::JsonMember(custom, "LightInfo");
     names(groups == nullptr ? nullptr : documents::JsonElement(*groups, index), customNames_);
   }
-  const Json::Value modes =
-      documents::ReadJsonDocument(GetDefaultDataFolder() + "default_light.json");
+  const Json::Value& modes = shippedModes_.Read(GetDefaultDataFolder() + "default_light.json");
   const Json::Value* families = documents::JsonMember(modes, "DefaultLightName");
   const Json::Value* list =
       families == nullptr ? nullptr : documents::JsonElement(*families, index);
@@ -351,9 +350,14 @@ void CQuorvexKeyboardDevice::TakeSettings(const KeyboardSettingsBlock& block) {
   secondModeValue_ = decoded.secondModeValue;
   MutableLightInfo() = decoded.light;
   system_ = decoded.system;
-  profile_.WriteKeyboardSystem(system_.ToWords());
-  profile_.WriteLightInfo(decoded.light);
-  profile_.SaveCurrent();
+  // The profile file is written only when the device holds something else than it: a
+  // connection that finds what the profile says costs no disk write.
+  if (!(decoded.light == profile_.ReadLightInfo()) ||
+      system_.ToWords() != profile_.ReadKeyboardSystem()) {
+    profile_.WriteKeyboardSystem(system_.ToWords());
+    profile_.WriteLightInfo(decoded.light);
+    profile_.SaveCurrent();
+  }
   const int mode = decoded.light.selectItem;
   if ((mode != previousMode || mode == kKeyboardModeCustom) && previewHook_) {
     previewHook_(mode);
@@ -727,6 +731,11 @@ int CQuorvexKeyboardDevice::WriteKeyList(int page, const std::vector<documents::
                  },
                  [this](int result) { ReportResult("key table", result); }});
   return 1;
+}
+
+void CQuorvexKeyboardDevice::SetKeyList(std::vector<documents::KeyRecord> keys) {
+  keyList_ = std::move(keys);
+  profile_.WriteKeyList(keyList_);
 }
 
 void CQuorvexKeyboardDevice::SelectKey(int keyIndex) {

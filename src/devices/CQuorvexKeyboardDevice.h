@@ -16,6 +16,7 @@
 #include "devices/CQuorvexUSBDevice.h"
 #include "devices/MacroImage.h"
 #include "documents/CKeyboardProfiledata.h"
+#include "documents/JsonFileCache.h"
 
 #include <array>
 #include <atomic>
@@ -279,7 +280,8 @@ public:
 
   // --- keyboard state ---
   const std::vector<documents::KeyRecord>& GetKeyList() const { return keyList_; }
-  void SetKeyList(std::vector<documents::KeyRecord> keys) { keyList_ = std::move(keys); }
+  // The key list, also into the profile document (SaveProfile writes it to the file).
+  void SetKeyList(std::vector<documents::KeyRecord> keys);
   const std::array<std::uint8_t, kKeyboardImageBytes>& KeyMatrixImage() const { return keyMatrix_; }
   const std::array<std::uint8_t, kKeyboardImageBytes>& LedPositionImage() const {
     return ledPositions_;
@@ -360,6 +362,8 @@ private:
   std::vector<std::string> areaNames_;
   std::vector<std::string> customNames_;
   std::vector<std::string> macroNames_;
+  documents::CJsonFileCache shippedModes_; // "default_light.json"
+  documents::CJsonFileCache customModes_;  // "vimor_light.config"
   bool macroLibraryRead_ = false;
   std::function<void(int)> rippleHook_;
   std::function<void(int, const documents::KeyRecord&)> keySelectHook_;

@@ -621,17 +621,13 @@ namespace {
 
 constexpr std::size_t kMacroMemoryUnitBytes = 128;
 
-Json::Value ReadMacroLibrary(const std::string& folder) {
-  return folder.empty() ? Json::Value() : documents::ReadJsonDocument(folder + "macro.config");
-}
-
 // The events of each macro number. A number the library does not hold still takes its
 // place (empty), so that the compact numbers in the key table keep pointing at the
 // right blocks. `readable` is false when there is no library at all.
-std::vector<DeviceMacroEvents> ReadMacroEvents(const std::string& folder,
+std::vector<DeviceMacroEvents> ReadMacroEvents(const Json::Value& library,
+                                               const std::string& folder,
                                                const std::vector<int>& macros, bool& readable) {
   std::vector<DeviceMacroEvents> out;
-  const Json::Value library = ReadMacroLibrary(folder);
   readable = library.isObject();
   if (!readable) {
     return out;
@@ -659,15 +655,20 @@ std::vector<DeviceMacroEvents> ReadMacroEvents(const std::string& folder,
 
 } // namespace
 
+const Json::Value& CQuorvexUSBDevice::MacroLibrary() const {
+  static const Json::Value kNone;
+  const std::string folder = GetUserDataFolder();
+  return folder.empty() ? kNone : macroLibrary_.Read(folder + "macro.config");
+}
+
 int CQuorvexUSBDevice::ReadMacroCount() const {
-  const Json::Value library = ReadMacroLibrary(GetUserDataFolder());
+  const Json::Value& library = MacroLibrary();
   const Json::Value* info = documents::JsonMember(library, "MacroInfo");
   return info != nullptr && info->isArray() ? static_cast<int>(info->size()) : 0;
 }
 
 std::optional<std::vector<std::string>> CQuorvexUSBDevice::ReadMacroNames() const {
-  const Json::Value library = ReadMacroLibrary(GetUserDataFolder());
-  const Json::Value* info = documents::JsonMember(library, "MacroInfo");
+  const Json::Value* info = documents::JsonMember(MacroLibrary(), "MacroInfo");
   if (info == nullptr || !info->isArray()) {
     return std::nullopt;
   }
@@ -683,7 +684,7 @@ int CQuorvexUSBDevice::PostMacroImageWrite(const std::vector<int>& macros, std::
                                            std::function<void(int)> done) {
   bool readable = false;
   const std::vector<DeviceMacroEvents> events =
-      ReadMacroEvents(GetUserDataFolder(), macros, readable);
+      ReadMacroEvents(MacroLibrary(), GetUserDataFolder(), macros, readable);
   if (!readable || macros.empty()) {
     return 0;
   }

@@ -23,6 +23,7 @@
 #include "devices/DeviceInfo.h"
 #include "devices/PageWidgets.h"
 #include "documents/CBasicProfiledata.h"
+#include "documents/JsonFileCache.h"
 #include "documents/Records.h"
 #include "link/CDeviceChannel.h"
 #include "platform/clock/Clock.h"
@@ -316,8 +317,10 @@ public:
   // Points `profile` at <user data folder>/<profile base name>.Json (started from the
   // shipped default) and loads it. False when the folder or the name is unusable.
   bool OpenModelProfile(documents::CBasicProfiledata& profile) const;
-  // The number of macros in the user's macro library ("macro.config" in the user data
-  // folder); 0 without a readable library.
+  // The user's macro library ("macro.config" in the user data folder; null when there
+  // is none). UI thread.
+  const Json::Value& MacroLibrary() const;
+  // The number of macros in the user's macro library; 0 without a readable library.
   int ReadMacroCount() const;
   // The names of the library's macros in order; nullopt without a readable library.
   std::optional<std::vector<std::string>> ReadMacroNames() const;
@@ -411,6 +414,7 @@ private:
   ui::CTabLayoutUI* functionTabs_ = nullptr;
   ui::CTabLayoutUI* keyFunctionTabs_ = nullptr;
   ui::CPaintManagerUI* notifierManager_ = nullptr;
+  mutable documents::CJsonFileCache macroLibrary_;
 
   int deviceType_ = 0;
   int deviceSubType_ = 0;

@@ -143,25 +143,9 @@ bool CBasicProfiledata::SetDeviceIndex(std::int32_t index) {
   return true;
 }
 
-bool CBasicProfiledata::StampOf(const std::string& path, FileStamp& stamp) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    stamp = FileStamp{};
-    return false;
-  }
-  stamp.device = static_cast<std::uint64_t>(st.st_dev);
-  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-  stamp.size = static_cast<std::uint64_t>(st.st_size);
-  stamp.mtimeSec = st.st_mtim.tv_sec;
-  stamp.mtimeNsec = st.st_mtim.tv_nsec;
-  stamp.ctimeSec = st.st_ctim.tv_sec;
-  stamp.ctimeNsec = st.st_ctim.tv_nsec;
-  return true;
-}
-
 Json::Value* CBasicProfiledata::OpenForUpdate(const std::string& path, bool forSave) {
   FileStamp stamp;
-  const bool exists = StampOf(path, stamp);
+  const bool exists = platform::StampOf(path, stamp);
   if (cache_.valid && exists && cache_.path == path && cache_.stamp == stamp &&
       (cache_.takenIndex < 0 || (forSave && cache_.takenIndex == deviceIndex_))) {
     return &cache_.document;
@@ -181,7 +165,7 @@ Json::Value* CBasicProfiledata::OpenForUpdate(const std::string& path, bool forS
 
 bool CBasicProfiledata::WriteAndRemember(const std::string& path) {
   const bool written = WriteDocument(cache_.document, path);
-  cache_.valid = written && StampOf(path, cache_.stamp);
+  cache_.valid = written && platform::StampOf(path, cache_.stamp);
   return written;
 }
 

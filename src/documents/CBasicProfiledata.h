@@ -32,6 +32,7 @@
 // Thread safety: none; a document belongs to its page and is used on the UI thread.
 
 #include "documents/Records.h"
+#include "platform/FileStamp.h"
 
 #include <cstdint>
 #include <string>
@@ -122,13 +123,7 @@ protected:
   Json::Value& Entry() { return currentEntry_; }
 
 private:
-  // Identity of a file's content on disk: an atomic replace changes the inode, an
-  // in-place edit the times or the size.
-  struct FileStamp {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
-    bool operator==(const FileStamp&) const = default;
-  };
+  using FileStamp = platform::FileStamp;
   // The profile document last read or written. A save reuses it instead of parsing the
   // file again while the file is unchanged. `takenIndex` is the device element moved
   // out into an entry by a load (-1: none); such a document serves only a save of that
@@ -141,7 +136,6 @@ private:
     std::int32_t takenIndex = -1;
   };
 
-  static bool StampOf(const std::string& path, FileStamp& stamp);
   Json::Value LoadEntry(const std::string& path);
   // The document at `path`, ready to be changed and written back; nullptr when the file
   // is damaged and could not be kept aside.

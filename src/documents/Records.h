@@ -55,6 +55,7 @@ struct LightInfo {
   std::uint8_t zzccLedMode = 0;  // secondary (zone) LED mode
   std::uint8_t customGroup = 0;  // selected custom colour group
   std::uint8_t oldLedMode = 0;   // mode to return to after a temporary one
+  bool operator==(const LightInfo&) const = default;
 };
 
 // One LED's custom effect: an element of section "LightList". 14 bytes.

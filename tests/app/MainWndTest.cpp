@@ -483,6 +483,8 @@ TEST_F(MainWndTest, ReassigningAKeyThroughThePanelWritesItsThreeBytesAndMarksThe
   };
   ASSERT_TRUE(PumpUntil([&] { return keyAt() == std::array<std::uint8_t, 3>{0x30, 0xCD, 0x00}; }));
   EXPECT_EQ(page->GetKeyList()[5].current.type, 0x30);
+  const Json::Value stored = documents::ReadJsonDocument(page->GetProfileName());
+  EXPECT_EQ(stored["Device"][0]["KeyList"][5]["Assignment"].asInt(), 0x30CD00);
 
   // "default_btn" asks first: cancel keeps everything.
   ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));

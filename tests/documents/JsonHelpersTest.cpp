@@ -1,4 +1,5 @@
 #include "documents/JsonHelpers.h"
+#include "documents/JsonFileCache.h"
 #include "platform/DebugOutput.h"
 #include "support/TestSupport.h"
 
@@ -127,6 +128,30 @@ TEST(JsonFiles, ReadLogsEveryCallAndRefusesOversizedFiles) {
   EXPECT_EQ(ReadJsonDocumentStatus(dir.File("missing.Json")).status, JsonReadStatus::kMissing);
   WriteTextFile(dir.File("bad.Json"), "{");
   EXPECT_EQ(ReadJsonDocumentStatus(dir.File("bad.Json")).status, JsonReadStatus::kInvalid);
+}
+
+TEST(JsonFiles, TheCacheReadsAgainOnlyWhenTheFileChanged) {
+  TempDir dir;
+  ScopedDebugCapture capture;
+  CJsonFileCache cache;
+  const std::string path = dir.File("macro.config");
+  EXPECT_TRUE(cache.Read(path).isNull()); // missing
+  WriteTextFile(path, "{\"a\":1}");
+  EXPECT_EQ(cache.Read(path)["a"].asInt(), 1);
+  capture.Clear();
+  EXPECT_EQ(cache.Read(path)["a"].asInt(), 1);
+  EXPECT_FALSE(capture.Contains("readjsonFile")); // unchanged: not read again
+
+  Json::Value next(Json::objectValue);
+  next["a"] = 2;
+  ASSERT_TRUE(WriteJsonDocumentChecked(path, next)); // an atomic replace
+  EXPECT_EQ(cache.Read(path)["a"].asInt(), 2);
+  WriteTextFile(path, "{\"a\":333}"); // rewritten in place, another size
+  EXPECT_EQ(cache.Read(path)["a"].asInt(), 333);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(cache.Read(path).isNull());
+  WriteTextFile(dir.File("other.config"), "{\"b\":4}");
+  EXPECT_EQ(cache.Read(dir.File("other.config"))["b"].asInt(), 4);
 }
 
 TEST(JsonFiles, WriteIsStyledSortedAndEndsWithOneExtraLineEnd) {
