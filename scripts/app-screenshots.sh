@@ -7,6 +7,9 @@
 #                                    mousepad, headset), stepped to with the selector
 #   main_window_one_device_<dpi>     the keyboard alone
 #   main_window_no_device_<dpi>      every device unplugged
+#   keyset_<function>_<page>_<dpi>[_zh]  the keyboard and mouse pages with the key
+#                                    assignment panel on each function, in English
+#                                    and (_zh) Chinese
 # and the bare main window skin (main_window_skin_96) through the skin preview.
 #
 #   scripts/app-screenshots.sh [PATH/TO/quorvex-demo [PATH/TO/quorvex-skin-preview]]
@@ -57,62 +60,129 @@ page() {
   "$demo" state | sed -n 's/.* page=\([^ ]*\).*/\1/p'
 }
 
-"$demo" >/dev/null 2>&1 &
-pid=$!
-until "$demo" state 2>/dev/null | grep -q "window=shown.*items=.*headset"; do sleep 0.2; done
-sleep 1.5 # the pages' first reads (half a second after each arrival)
 shot() {
   park_pointer
   sleep 0.3
-  import -window root -crop "$crop" +repage "$out/$1_$dpi.png"
-}
-shot main_window_four_devices
-
-# Each family's page: back to the first item, then one step at a time to the last.
-for _ in 1 2 3 4 5 6; do
-  before=$(page)
-  "$demo" click device_select_prev >/dev/null
-  sleep 0.3
-  [ "$(page)" = "$before" ] && break
-done
-shown=""
-while :; do
-  current=$(page)
-  case " $shown " in *" $current "*) break ;; esac
-  shown="$shown $current"
-  sleep 0.5
-  shot "main_window_$current"
-  # The keyboard and mouse pages with a key picked and the key assignment panel on a
-  # function: a media key on the keyboard, a keyboard key on the mouse.
-  if [ "$current" = keyboard ] || [ "$current" = mouse ]; then
-    function=7
-    [ "$current" = mouse ] && function=6
-    for n in 0 1 2 3; do
-      if [[ $("$demo" state "key_5#$n" 2>/dev/null) == *visible=1* ]]; then
-        "$demo" click "key_5#$n" >/dev/null
-        break
-      fi
-    done
-    for n in 0 1 2 3; do
-      if [[ $("$demo" state "keyset_function_combo#$n" 2>/dev/null) == *visible=1* ]]; then
-        "$demo" select "keyset_function_combo#$n" "$function" >/dev/null
-        [ "$function" = 7 ] && "$demo" select "keyset_media_combo#$n" 1 >/dev/null
-        break
-      fi
-    done
-    sleep 0.5
-    shot "main_window_${current}_keyset"
+  local file="$out/$1_$dpi$lang_suffix.png"
+  if [[ $1 == keyset_* ]]; then # the many panel pictures are kept small: 256 colours
+    import -window root -crop "$crop" +repage -dither None -colors 256 "PNG8:$file"
+  else
+    import -window root -crop "$crop" +repage "$file"
   fi
-  "$demo" click device_select_next >/dev/null
-  sleep 0.3
-done
-echo "$screen: pages shown:$shown"
+}
 
-for d in headset receiver-keyboard mouse receiver-mouse mousepad; do "$demo" unplug "$d" >/dev/null; done
-sleep 1
-shot main_window_one_device
-"$demo" unplug keyboard >/dev/null
-sleep 1
-shot main_window_no_device
-kill -TERM "$pid"
-wait "$pid"
+# The first shown control of a name every page repeats ("NAME#n").
+shown_name() {
+  for n in 0 1 2 3; do
+    if [[ $("$demo" state "$1#$n" 2>/dev/null) == *visible=1* ]]; then
+      echo "$1#$n"
+      return
+    fi
+  done
+  echo "$1"
+}
+
+# keyset_<function>_<page>_<dpi>[_zh]: the panel on every function of the page in
+# front (a keyboard offers no resolution keys and no recoil patterns), the macro
+# function also with its repeat count shown.
+keyset_shots() {
+  local family=$1 combo suffix f name
+  local names=(default button move wheel dpi fire keyboard media system macro recoil combo)
+  "$demo" click "$(shown_name key_5)" >/dev/null
+  combo=$(shown_name keyset_function_combo)
+  suffix=${combo#keyset_function_combo}
+  for f in 0 1 2 3 4 5 6 7 8 9 10 11; do
+    if [ "$family" = keyboard ] && { [ "$f" = 4 ] || [ "$f" = 10 ]; }; then continue; fi
+    name=${names[$f]}
+    "$demo" select "keyset_function_combo$suffix" "$f" >/dev/null
+    # Each function with a choice made, as after the user picked one.
+    local pick=(x mousekey mouseswing mousewheel mousedpi x x media system x gunkey combokey)
+    [ "${pick[$f]}" != x ] && "$demo" select "keyset_${pick[$f]}_combo$suffix" 1 >/dev/null
+    [ "$f" = 9 ] && "$demo" select "keyset_macro_combo$suffix" 0 >/dev/null
+    [ "$f" = 9 ] && "$demo" select "keyset_macro_over_combo$suffix" 0 >/dev/null
+    [ "$f" = 5 ] && "$demo" text "keyset_mousefire_interval_edit$suffix" 40 >/dev/null
+    if [ "$f" = 6 ]; then # a key typed into the focused key edit: Ctrl + F9
+      "$demo" focus "keyset_keyboard_text_edit$suffix" >/dev/null
+      xdotool windowfocus --sync "$(xdotool search --name "TORVA QX-418W" | head -n 1)"
+      xdotool key ctrl+F9
+    fi
+    sleep 0.3
+    shot "keyset_${name}_${family}"
+    if [ "$f" = 9 ]; then
+      "$demo" select "keyset_macro_over_combo$suffix" 4 >/dev/null
+      "$demo" text "keyset_macro_cycle_edit$suffix" 3 >/dev/null
+      sleep 0.3
+      shot "keyset_macrorepeat_${family}"
+    fi
+  done
+  "$demo" click "key_butt_keycancel$suffix" >/dev/null 2>&1 || true
+}
+
+# One run of the demo in a language: "en" takes every picture, "zh" (a new user whose
+# locale is Chinese) the key assignment panel's.
+pass() {
+  local lang=$1
+  lang_suffix=""
+  rm -rf "$HOME/.config/quorvex-demo"
+  unset LC_ALL LC_MESSAGES
+  if [ "$lang" = zh ]; then
+    lang_suffix="_zh"
+    export LANG=zh_CN.UTF-8
+  else
+    export LANG=C.UTF-8
+  fi
+  "$demo" >/dev/null 2>&1 &
+  pid=$!
+  until "$demo" state 2>/dev/null | grep -q "window=shown.*items=.*headset"; do sleep 0.2; done
+  sleep 1.5 # the pages' first reads (half a second after each arrival)
+  [ "$lang" = en ] && shot main_window_four_devices
+
+  # Each family's page: back to the first item, then one step at a time to the last.
+  for _ in 1 2 3 4 5 6; do
+    before=$(page)
+    "$demo" click device_select_prev >/dev/null
+    sleep 0.3
+    [ "$(page)" = "$before" ] && break
+  done
+  shown=""
+  while :; do
+    current=$(page)
+    case " $shown " in *" $current "*) break ;; esac
+    shown="$shown $current"
+    sleep 0.5
+    [ "$lang" = en ] && shot "main_window_$current"
+    # The keyboard and mouse pages with a key picked and the key assignment panel on
+    # each function the page offers.
+    if [ "$current" = keyboard ] || [ "$current" = mouse ]; then
+      keyset_shots "$current"
+    fi
+    "$demo" click device_select_next >/dev/null
+    sleep 0.3
+  done
+  echo "$screen $lang: pages shown:$shown"
+
+  if [ "$lang" = en ]; then
+    for d in headset receiver-keyboard mouse receiver-mouse mousepad; do
+      "$demo" unplug "$d" >/dev/null
+    done
+    sleep 1
+    shot main_window_one_device
+    "$demo" unplug keyboard >/dev/null
+    sleep 1
+    shot main_window_no_device
+  fi
+  kill -TERM "$pid"
+  wait "$pid" || true
+}
+
+# A macro in each page's library, so that the macro function has one to show.
+for model in QX418W_Keyboard QX418W_Mouse; do
+  folder="$HOME/.local/share/quorvex-demo/TORVA QX-418W Device/$model"
+  mkdir -p "$folder"
+  printf '{"MacroInfo": [{"MacroName": "Reload and switch weapon", "Guid": "reload"}]}\n' \
+    >"$folder/macro.config"
+  printf '{"Events": [{"Action": "down", "Button": 21, "Type": 1, "Delay": "30"}]}\n' \
+    >"$folder/reload.mac"
+done
+pass en
+pass zh

@@ -470,17 +470,6 @@ void CQuorvexKeyboardDevice::LoadProfile() {
   TakeProfile();
 }
 
-void CQuorvexKeyboardDevice::LoadDefaultProfile() {
-  ReadProfileFiles();
-  if (profile_.LoadCurrent(profile_.GetDefaultPath()).isNull()) {
-    platform::DebugOutput("keyboard: the default profile cannot be read, the profile is kept");
-    return;
-  }
-  TakeProfile();
-  SaveProfile();
-  RefreshPanels();
-}
-
 void CQuorvexKeyboardDevice::TakeProfile() {
   keyList_ = profile_.ReadKeyList();
   system_ = KeyboardSystem::FromWords(profile_.ReadKeyboardSystem());

@@ -228,10 +228,7 @@ public:
   int ApplyProfile() override;
   void LoadProfile() override;
   std::string GetProfileName() override { return profile_.GetProfilePath(); }
-  // The shipped default profile of the model replaces the profile (key list, lighting,
-  // settings); the profile file is saved and the panels refreshed. A default that cannot
-  // be read changes nothing.
-  void LoadDefaultProfile() override;
+  documents::CBasicProfiledata* ProfileDocument() override { return &profile_; }
   void ReadProfileFiles() override;
   void SaveProfile() override;
   void RefreshPanels() override;
@@ -329,9 +326,10 @@ public:
     resultHook_ = std::move(hook);
   }
 
+protected:
+  void TakeProfile() override;
+
 private:
-  // The key list, lighting and settings of the loaded profile entry into the page.
-  void TakeProfile();
   struct FirstRead;
   // Device worker: reads the active profile number and its settings block.
   static int ReadSettingsBlock(link::CDeviceChannel& channel, KeyboardSettingsBlock& block);

@@ -433,17 +433,6 @@ void CQuorvexMouseDevice::LoadProfile() {
   TakeProfile();
 }
 
-void CQuorvexMouseDevice::LoadDefaultProfile() {
-  ReadProfileFiles();
-  if (profile_.LoadCurrent(profile_.GetDefaultPath()).isNull()) {
-    platform::DebugOutput("mouse: the default profile cannot be read, the profile is kept");
-    return;
-  }
-  TakeProfile();
-  SaveProfile();
-  RefreshPanels();
-}
-
 void CQuorvexMouseDevice::TakeProfile() {
   keyList_ = profile_.ReadKeyList();
   if (keyList_.size() > static_cast<std::size_t>(kMouseKeyCount)) {

@@ -127,10 +127,7 @@ public:
   // and calibration from the profile document.
   void LoadProfile() override;
   std::string GetProfileName() override { return profile_.GetProfilePath(); }
-  // The shipped default profile of the model replaces the profile (key list, lighting,
-  // settings); the profile file is saved and the panels refreshed. A default that cannot
-  // be read changes nothing.
-  void LoadDefaultProfile() override;
+  documents::CBasicProfiledata* ProfileDocument() override { return &profile_; }
   void ReadProfileFiles() override;
   // Device worker.
   int IsDeviceOnline() override;
@@ -234,9 +231,10 @@ public:
   std::vector<KeyTableEntry> BuildKeyTableEntries(const std::vector<documents::KeyRecord>& keys,
                                                   std::vector<int>* usedMacros);
 
+protected:
+  void TakeProfile() override;
+
 private:
-  // The key list, lighting and settings of the loaded profile entry into the page.
-  void TakeProfile();
   struct FirstRead;
   void TakeFirstRead(const FirstRead& read);
 

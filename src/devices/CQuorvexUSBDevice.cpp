@@ -661,6 +661,21 @@ const Json::Value& CQuorvexUSBDevice::MacroLibrary() const {
   return folder.empty() ? kNone : macroLibrary_.Read(folder + "macro.config");
 }
 
+void CQuorvexUSBDevice::LoadDefaultProfile() {
+  documents::CBasicProfiledata* profile = ProfileDocument();
+  if (profile == nullptr) {
+    return;
+  }
+  ReadProfileFiles();
+  if (profile->LoadCurrent(profile->GetDefaultPath()).isNull()) {
+    platform::DebugOutput("the default profile cannot be read, the profile is kept");
+    return;
+  }
+  TakeProfile();
+  SaveProfile();
+  RefreshPanels();
+}
+
 int CQuorvexUSBDevice::ReadMacroCount() const {
   const Json::Value& library = MacroLibrary();
   const Json::Value* info = documents::JsonMember(library, "MacroInfo");

@@ -243,7 +243,11 @@ public:
   virtual void LoadProfile() {}
   virtual void RefreshPanels() {}
   virtual void ValidateMacroKeys() {}
-  virtual void LoadDefaultProfile() {}
+  // The shipped default profile of the model replaces the page's profile (key list,
+  // lighting, settings): ReadProfileFiles, the default into the profile document,
+  // TakeProfile, SaveProfile, RefreshPanels. A default that cannot be read changes
+  // nothing. Pages without a profile document do nothing.
+  void LoadDefaultProfile();
   virtual std::vector<int> GetUsedMacros() { return {}; }
   virtual int WriteKeyList(int /*page*/, const std::vector<documents::KeyRecord>& /*keys*/) {
     return 0;
@@ -266,6 +270,10 @@ public:
   virtual void ReadProfileFiles() {}
   virtual std::string GetProfileName() { return {}; }
   virtual void SaveProfile() {}
+  // The page's profile document; null for pages without one.
+  virtual documents::CBasicProfiledata* ProfileDocument() { return nullptr; }
+  // The loaded profile entry into the page (key list, lighting, settings).
+  virtual void TakeProfile() {}
   virtual void SetLightListIndex(int index) { lightListIndex_ = index; }
   virtual int GetLightListIndex() const { return lightListIndex_; }
   // Four words holding the 14 bytes of LightInfo, low byte first.

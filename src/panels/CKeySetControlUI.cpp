@@ -225,6 +225,13 @@ void CKeySetControlUI::SetKey(const documents::KeyRecord& record) {
   if (ui::CControlUI* apply = ui::CPaintManagerUI::FindSubControlByName(this, "key_butt_keysave")) {
     apply->SetEnabled(true);
   }
+  // The hint that asks for a key gives way to the panel.
+  if (ui::CControlUI* hint = ui::CPaintManagerUI::FindSubControlByName(this, "keyset_pick_hint")) {
+    hint->SetVisible(false);
+  }
+  if (ui::CControlUI* buttons = ui::CPaintManagerUI::FindSubControlByName(this, "keyset_buttons")) {
+    buttons->SetVisible(true);
+  }
   ShowCurrent();
 }
 

@@ -154,12 +154,18 @@ TEST_F(KeySetPanelTest, ShowsEachAssignmentOnItsFunctionPage) {
 
 TEST_F(KeySetPanelTest, KeysWithoutAFunctionHideThePanelBody) {
   ASSERT_NE(panel, nullptr);
+  // Until a key is picked, only the hint that asks for one shows.
+  driver.Pump();
+  EXPECT_TRUE(driver.Shown("keyset_pick_hint"));
+  EXPECT_FALSE(driver.Shown("keyset_layout"));
+  EXPECT_FALSE(driver.Shown("key_butt_keydefalut"));
   panel->SetKey({Make(0xA0, 0x01, 0x00), Make(0xA0, 0x01, 0x00, 9)});
   driver.Pump();
   EXPECT_TRUE(driver.Shown("keyset_layout")); // equal to its default: function 0
   panel->SetKey({Make(0xA0, 0x01, 0x00), factory});
   driver.Pump();
   EXPECT_FALSE(driver.Shown("keyset_layout"));
+  EXPECT_FALSE(driver.Shown("keyset_pick_hint"));
   EXPECT_TRUE(driver.Shown("key_butt_keydefalut"));
   // An unknown keyboard key shows an empty text and stores no parameters.
   panel->SetKey({Make(0x20, 0x00, 0xEE), factory});
@@ -291,6 +297,7 @@ TEST_F(KeySetPanelTest, ChoosingAFunctionShowsItsPage) {
 TEST_F(KeySetPanelTest, KeyboardOffersNoResolutionOrRecoilKeys) {
   ASSERT_NE(panel, nullptr);
   panel->SetDeviceType(1);
+  panel->SetKey({Make(0x20, 0x01, 0x04), factory});
   for (int function = 0; function <= 11; ++function) {
     const bool offered = function != 4 && function != 10;
     EXPECT_EQ(driver.SelectItem("keyset_function_combo", function), offered) << function;
