@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <cwctype>
+#include <locale.h>
 
 namespace quorvex::documents {
 namespace {
@@ -294,6 +296,39 @@ bool IsSafeFileName(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (!IsValidUtf8(a) || !IsValidUtf8(b)) {
+    return a == b;
+  }
+  // The built-in UTF-8 locale knows every character's lower case, whatever locale the
+  // process runs in.
+  static const locale_t kUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const auto next = [](std::string_view text, std::size_t& at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? byte : byte & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    at += static_cast<std::size_t>(length);
+    return c;
+  };
+  const auto lower = [](char32_t c) -> char32_t {
+    if (kUtf8 != static_cast<locale_t>(nullptr)) {
+      return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), kUtf8));
+    }
+    return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+  };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (lower(next(a, i)) != lower(next(b, j))) {
+      return false;
+    }
+  }
+  return i == a.size() && j == b.size();
 }
 
 } // namespace quorvex::documents

@@ -59,6 +59,11 @@ IndexSuffix SplitIndexSuffix(std::string_view text);
 // (ASCII and Unicode white space).
 bool IsBlankName(std::string_view text);
 
+// True when the two texts are equal without regard to letter case, for every script
+// with case (Latin, Greek, Cyrillic, ...): each character is compared in its lower-case
+// form. Invalid UTF-8 compares byte for byte.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // The file name of a path without its folder and without its extension:
 // "/a/b/2024_01.Json" -> "2024_01". A name whose only dot is its first character
 // (".config") keeps it.
