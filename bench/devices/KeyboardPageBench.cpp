@@ -18,6 +18,7 @@
 #include "platform/clock/VirtualClock.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/hid/VirtualHidBackend.h"
+#include "profile/ProfileControls.h"
 #include "ui/DialogBuilder.h"
 #include "ui/MessageLoop.h"
 #include "ui/PaintManager.h"
@@ -58,6 +59,7 @@ struct Fixture {
     }
     resources.SetResourcePath(QUORVEX_SKIN_DIR);
     panels::RegisterPanelControls(resources.GetControlFactory());
+    profile::RegisterProfileControls(resources.GetControlFactory());
     manager = std::make_unique<ui::CPaintManagerUI>(loop, resources);
     Builder callback;
     ui::CDialogBuilder builder;

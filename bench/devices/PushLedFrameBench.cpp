@@ -15,6 +15,7 @@
 #include "platform/clock/VirtualClock.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/hid/VirtualHidBackend.h"
+#include "profile/ProfileControls.h"
 #include "ui/BoxLayout.h"
 #include "ui/DialogBuilder.h"
 #include "ui/MessageLoop.h"
@@ -43,6 +44,7 @@ void Run(benchmark::State& state, bool cable) {
   ui::CResourceManager resources;
   resources.SetResourcePath(QUORVEX_SKIN_DIR);
   panels::RegisterPanelControls(resources.GetControlFactory());
+  profile::RegisterProfileControls(resources.GetControlFactory());
   ui::CPaintManagerUI manager(loop, resources);
   Builder callback;
   ui::CDialogBuilder builder;

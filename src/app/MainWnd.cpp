@@ -265,6 +265,8 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
     OnClick(msg);
   } else if (type == ui::notify::kSelectChanged) {
     OnSelectChanged(msg);
+  } else if (type == ui::notify::kReturn && name == "device_profile_name_edit") {
+    RenameProfile();
   } else if (type == ui::notify::kItemSelect) {
     if (EqualsNoCase(name, "device_profile_combo")) {
       // Quick successive choices end in one switch.
@@ -328,6 +330,8 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     StepSelector(+1);
   } else if (EqualsNoCase(name, "default_btn")) {
     OnRestoreDefaults();
+  } else if (OnProfileCommand(name)) {
+    // a profile command
   } else if (int key = IndexAfter(name, "key_"); key >= 0) {
     OnKeyPictureClick(key);
   }
@@ -427,6 +431,7 @@ void CMainWnd::OnTimer(std::uint32_t id) {
     OpenTrayMenu();
   } else if (id == kTimerProfileSwitch) {
     KillTimer(id);
+    SwitchProfile(CurrentPage());
     if (onProfileSwitch) {
       onProfileSwitch(CurrentPage());
     }
@@ -488,6 +493,8 @@ void CMainWnd::OnMenuCommand(const std::string& name) {
     ShowAbout();
   } else if (name == "setwnd_menu") {
     platform::DebugOutput("settings window not available");
+  } else {
+    OnProfileCommand(name);
   }
 }
 

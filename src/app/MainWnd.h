@@ -195,6 +195,19 @@ private:
   // "default_btn": after confirmation the page in front takes its model's default
   // profile and writes its key table and settings block.
   void OnRestoreDefaults();
+  // The page's macro image and key table to the device. False when the macros do not
+  // fit (the user was told by how much) and nothing was written.
+  bool WriteMacrosAndKeys(devices::CQuorvexUSBDevice* page);
+  // Profiles (MainWndProfiles.cpp): the page's selector loads its list and names the
+  // profile the page loads; the selector's commands; the switch after a choice.
+  void ConnectProfile(devices::CQuorvexUSBDevice* page);
+  // True when `name` is one of the profile commands (buttons and menu items).
+  bool OnProfileCommand(const std::string& name);
+  void OpenProfileMenu(const ui::CControlUI* anchor);
+  void SwitchProfile(devices::CQuorvexUSBDevice* page);
+  void RenameProfile();
+  void ResetProfile();
+  void OnFunctionTab(const std::string& name);
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.
@@ -209,6 +222,7 @@ private:
   std::unique_ptr<CDeviceDetector> detector_;
   CWorkerTable workers_;
   std::unique_ptr<ui::CMenuWnd> trayMenu_;
+  std::unique_ptr<ui::CMenuWnd> profileMenu_;
   std::array<std::vector<devices::CQuorvexUSBDevice*>, kFamilyCount> pages_;
   std::vector<panels::CDeviceOptionUI*> items_;
   std::vector<panels::CMpDevicePowerUI*> powerIndicators_;

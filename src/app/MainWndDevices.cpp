@@ -147,6 +147,7 @@ devices::CQuorvexUSBDevice* CMainWnd::CreatePage(Family family, int catalogRow) 
 
   pageSwitch->Add(std::move(pageControl));
   page->BindPage();
+  ConnectProfile(page);
   ConnectKeyPanel(page);
   const int pageTab = pageSwitch->GetCount() - 1;
   pages_[static_cast<std::size_t>(family)].push_back(page);

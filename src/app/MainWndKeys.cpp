@@ -186,7 +186,7 @@ void CMainWnd::OnRestoreDefaults() {
   page->WriteSettings(0, 0, 1, screenSize_.cx, screenSize_.cy);
 }
 
-bool CMainWnd::SaveKeysToDevice(devices::CQuorvexUSBDevice* page) {
+bool CMainWnd::WriteMacrosAndKeys(devices::CQuorvexUSBDevice* page) {
   const int tooMany = page->WriteMacros(page->GetUsedMacros());
   if (tooMany > 0) {
     char text[32];
@@ -206,6 +206,13 @@ bool CMainWnd::SaveKeysToDevice(devices::CQuorvexUSBDevice* page) {
     windows::ShowMessage(GetContext(), GetHWND(), "", "message_text_7", windowDpi_, true, 0);
   }
   page->WriteKeys(0);
+  return true;
+}
+
+bool CMainWnd::SaveKeysToDevice(devices::CQuorvexUSBDevice* page) {
+  if (!WriteMacrosAndKeys(page)) {
+    return false;
+  }
   page->SaveProfile();
   SetBusyState(false, false);
   return true;

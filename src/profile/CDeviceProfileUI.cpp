@@ -55,8 +55,8 @@ void CDeviceProfileUI::AppendItem(const std::string& name) {
   }
 }
 
-void CDeviceProfileUI::LoadList() {
-  const std::vector<ProfileEntry> entries = store_.Load();
+void CDeviceProfileUI::LoadList(const std::string& firstSource) {
+  const std::vector<ProfileEntry> entries = store_.Load(firstSource);
   ui::CComboUI* combo = Combo();
   if (combo == nullptr) {
     return;
@@ -228,13 +228,9 @@ void CDeviceProfileUI::ShowMenu(bool show) {
   if (menu == nullptr) {
     return;
   }
-  // The selector grows by the menu's height while the menu is open.
-  if (closedHeight_ < 0) {
-    closedHeight_ = GetFixedHeight();
-  }
   menu->SetVisible(show);
-  if (closedHeight_ > 0) {
-    SetFixedHeight(show ? closedHeight_ + menu->GetFixedHeight() : closedHeight_);
+  if (ui::CComboUI* combo = Combo()) {
+    combo->SetVisible(!show);
   }
 }
 

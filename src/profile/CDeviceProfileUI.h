@@ -40,7 +40,7 @@ public:
 
   // Reads (and if needed repairs) the list, fills the combo, selects the stored
   // profile without a notification and shows the tabs of the device type.
-  void LoadList();
+  void LoadList(const std::string& firstSource = {});
   // The combo selects `index` ("itemselect" only with `notify`), the name edit shows
   // its name, and it becomes the stored selection and the current identifier.
   void SelectProfile(int index, bool notify);
@@ -62,6 +62,8 @@ public:
   // Tab codes 1 to 8 select their option and clear the others; any other code clears
   // 1 to 7. Nothing happens while an option is missing.
   void SelectTab(int tab);
+  // The rename row ("profile_menu_layout": the name edit and its save button) in the
+  // combo's place, or the combo back.
   bool IsMenuShown() const;
   void ShowMenu(bool show);
 
@@ -83,7 +85,6 @@ private:
   std::vector<ProfileEntry> counted_;
   std::string identifier_;
   int deviceType_ = 0;
-  int closedHeight_ = -1;
 };
 
 } // namespace quorvex::profile

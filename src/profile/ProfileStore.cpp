@@ -141,7 +141,7 @@ bool CProfileStore::WriteProfile(Json::Value source, const ProfileEntry& entry) 
   return documents::WriteJsonDocumentChecked(path, source);
 }
 
-std::vector<ProfileEntry> CProfileStore::Load() {
+std::vector<ProfileEntry> CProfileStore::Load(const std::string& firstSource) {
   Json::Value list = ReadList();
   bool changed = false;
   Json::Value kept(Json::arrayValue);
@@ -176,9 +176,18 @@ std::vector<ProfileEntry> CProfileStore::Load() {
   for (const Json::Value& element : kept) {
     const ProfileEntry entry = EntryOf(element);
     if (!FileExists(ProfilePath(entry.identifier))) {
-      platform::DebugPrintf("profile list: file of \"%s\" missing, made from the default",
-                            entry.name.c_str());
-      WriteProfile(documents::ReadJsonDocument(defaultPath_), entry);
+      Json::Value source;
+      if (changed && !firstSource.empty() && FileExists(firstSource)) {
+        source = documents::ReadJsonDocument(firstSource);
+        platform::DebugPrintf("profile list: \"%s\" starts from %s", entry.name.c_str(),
+                              firstSource.c_str());
+      }
+      if (!source.isObject()) {
+        platform::DebugPrintf("profile list: file of \"%s\" missing, made from the default",
+                              entry.name.c_str());
+        source = documents::ReadJsonDocument(defaultPath_);
+      }
+      WriteProfile(std::move(source), entry);
     }
   }
   if (changed) {

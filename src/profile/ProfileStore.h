@@ -65,7 +65,9 @@ public:
   // profile "profile1" copied from the default; entries whose identifier is not a
   // plain file name are dropped; a profile whose file is gone gets a fresh copy of the
   // default. Each repair is written at once and reported on the debug output.
-  std::vector<ProfileEntry> Load();
+  // `firstSource`, when given and readable, is the document the first profile of a new
+  // list starts from instead of the default (a profile kept before lists existed).
+  std::vector<ProfileEntry> Load(const std::string& firstSource = {});
   // The stored selection ("profileselect"; 0 when missing).
   int StoredSelection() const;
   // The entries as the list file holds them now (safe identifiers only).

@@ -13,6 +13,8 @@
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
 #include "platform/clock/VirtualClock.h"
+#include "profile/CDeviceProfileUI.h"
+#include "profile/ProfileControls.h"
 #include "support/FakeDesktop.h"
 #include "support/TestSupport.h"
 #include "ui/DesktopServices.h"
@@ -81,6 +83,7 @@ protected:
     resources.SetResourcePath(test::DataDir() + "/skin");
     resources.LoadResourceIndex();
     panels::RegisterPanelControls(resources.GetControlFactory());
+    profile::RegisterProfileControls(resources.GetControlFactory());
     ui::SetDesktopServices(&desktop);
   }
   void TearDown() override {
@@ -553,6 +556,73 @@ TEST_F(MainWndTest, AMacroImageTooLargeForTheKeyboardIsNotWrittenAndSaysByHowMuc
   ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
   EXPECT_EQ(keyboard->Memory().macros, before.macros);
   EXPECT_EQ(keyboard->Memory().keymap, before.keymap);
+}
+
+TEST_F(MainWndTest, AProfileChoiceSwitchesOnceWritesTheDeviceAndADeviceResetRestoresIt) {
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  auto* selector =
+      dynamic_cast<profile::CDeviceProfileUI*>(ui.Find(ShownName(ui, "DeviceProfileItem")));
+  ASSERT_NE(selector, nullptr);
+  // A first start: one profile, and the page loads its file.
+  const std::string folder = page->GetUserDataFolder();
+  ASSERT_EQ(selector->ShownNames(), (std::vector<std::string>{"profile1"}));
+  EXPECT_EQ(page->GetProfileName(), folder + selector->CurrentIdentifier() + ".Json");
+
+  // A second profile whose key 5 runs the library's only macro.
+  selector->AddProfile();
+  ASSERT_EQ(selector->ShownNames().size(), 2u);
+  const std::string second =
+      selector->Store().ProfilePath(selector->Store().Entries()[1].identifier);
+  Json::Value document = documents::ReadJsonDocument(second);
+  document["Device"][0]["KeyList"][5]["Assignment"] = 0x700000;
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(second, document));
+  Json::Value library(Json::objectValue);
+  library["MacroInfo"][0]["MacroName"] = "m";
+  library["MacroInfo"][0]["Guid"] = "m";
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(folder + "macro.config", library));
+  Json::Value macro(Json::objectValue);
+  macro["Events"][0]["Action"] = "down";
+  macro["Events"][0]["Button"] = 4;
+  macro["Events"][0]["Type"] = 10;
+  macro["Events"][0]["Delay"] = "5";
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(folder + "m.mac", macro));
+
+  // Three quick choices: one switch, to the last one.
+  int switches = 0;
+  w.onProfileSwitch = [&switches](devices::CQuorvexUSBDevice*) { ++switches; };
+  const std::string combo = ShownName(ui, "device_profile_combo");
+  for (int choice : {1, 0, 1}) {
+    ASSERT_TRUE(ui.SelectItem(combo, choice)) << ui.LastError();
+    clock.Advance(std::chrono::milliseconds(100));
+    loop.ProcessPending();
+  }
+  EXPECT_EQ(switches, 0);
+  clock.Advance(std::chrono::milliseconds(400));
+  ASSERT_TRUE(PumpUntil([&] { return switches == 1 && !page->IsDeviceBusy(); }));
+  EXPECT_EQ(page->GetProfileName(), second);
+  EXPECT_EQ(page->GetKeyList()[5].current.type, 0x70);
+  EXPECT_EQ(selector->Store().StoredSelection(), 1);
+  const int position = page->GetMatrixPosition(5);
+  ASSERT_GE(position, 0);
+  const auto at = static_cast<std::size_t>(3 * position);
+  ASSERT_TRUE(PumpUntil([&] {
+    const devsim::DeviceMemory memory = keyboard->Memory();
+    return memory.keymap[at] == 0x70 && memory.macros[0] == 0xAA && memory.macros[1] == 0x55;
+  }));
+
+  // The keyboard says its profile went back to the factory state: so does the file.
+  page->SetLastDeviceCode(0x0402);
+  page->OnDeviceSyncRequest();
+  ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
+  EXPECT_EQ(documents::ReadJsonDocument(second)["Device"][0]["KeyList"][5]["Assignment"],
+            documents::ReadJsonDocument(second)["Device"][0]["KeyList"][5]["DefaultAssignment"]);
+  EXPECT_NE(page->GetKeyList()[5].current.type, 0x70);
+  EXPECT_EQ(documents::ReadJsonDocument(second)["profilename"].asString(), "profile2");
 }
 
 TEST_F(MainWndTest, StopsItsWorkersPromptlyWithADevicePresent) {

@@ -8,6 +8,7 @@
 #include "panels/PanelControls.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/hid/VirtualHidBackend.h"
+#include "profile/ProfileControls.h"
 #include "support/TestSupport.h"
 #include "ui/BoxLayout.h"
 
@@ -46,6 +47,7 @@ ui::LResult FakeMainWindow::HandleMessage(std::uint32_t msg, ui::WParam w, ui::L
 PageTest::PageTest() {
   resources.SetResourcePath(DataDir() + "/skin");
   panels::RegisterPanelControls(resources.GetControlFactory());
+  profile::RegisterProfileControls(resources.GetControlFactory());
   mainWindow.Create({&loop, &resources}, ui::kNoWindow, "main", 0, 0, 0, 0, 800, 572);
   manager = std::make_unique<ui::CPaintManagerUI>(loop, resources);
   auto box = std::make_unique<ui::CVerticalLayoutUI>();

@@ -15,6 +15,7 @@
 #include "panels/CKeySetControlUI.h"
 #include "panels/PanelControls.h"
 #include "platform/clock/RealClock.h"
+#include "profile/ProfileControls.h"
 #include "support/TestSupport.h"
 #include "ui/MessageLoop.h"
 #include "ui/ResourceManager.h"
@@ -101,6 +102,7 @@ protected:
   DeviceGalleryTest() {
     resources.SetResourcePath(DataDir() + "/skin");
     panels::RegisterPanelControls(resources.GetControlFactory());
+    profile::RegisterProfileControls(resources.GetControlFactory());
   }
 
   static void Spin(int ms = 60) {

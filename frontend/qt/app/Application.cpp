@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/ProcessTime.h"
 #include "platform/clock/RealClock.h"
+#include "profile/ProfileControls.h"
 #include "ui/MessageLoop.h"
 #include "ui/RegisteredMessages.h"
 #include "ui/ResourceManager.h"
@@ -175,6 +176,7 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   resources.SetResourcePath(dataDir + "/skin");
   resources.LoadResourceIndex();
   panels::RegisterPanelControls(resources.GetControlFactory());
+  profile::RegisterProfileControls(resources.GetControlFactory());
 
   // 4. The messages cooperating programs send and receive by name.
   for (std::string_view name : app::kCoordinationMessages) {

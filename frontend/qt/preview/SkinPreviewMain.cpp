@@ -28,6 +28,7 @@
 #include "platform/Paths.h"
 #include "platform/ProcessTime.h"
 #include "platform/clock/RealClock.h"
+#include "profile/ProfileControls.h"
 #include "ui/ListElements.h"
 #include "ui/MessageLoop.h"
 #include "ui/ResourceManager.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
   ui::CResourceManager resources;
   resources.SetResourcePath(skinDir);
   panels::RegisterPanelControls(resources.GetControlFactory());
+  profile::RegisterProfileControls(resources.GetControlFactory());
   if (QFileInfo::exists(QString::fromStdString(skinDir + "/res.xml"))) {
     resources.LoadResourceIndex();
   }
