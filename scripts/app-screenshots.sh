@@ -7,6 +7,8 @@
 #                                    mousepad, headset), stepped to with the selector
 #   main_window_one_device_<dpi>     the keyboard alone
 #   main_window_no_device_<dpi>      every device unplugged
+#   profile_menu_<page>_<dpi>        the profile selector's menu open (keyboard, mouse)
+#   profile_rename_<page>_<dpi>      a profile being renamed
 #   keyset_<function>_<page>_<dpi>[_zh]  the keyboard and mouse pages with the key
 #                                    assignment panel on each function, in English
 #                                    and (_zh) Chinese
@@ -118,6 +120,25 @@ keyset_shots() {
   "$demo" click "key_butt_keycancel$suffix" >/dev/null 2>&1 || true
 }
 
+# profile_menu_<page>_<dpi>: the profile selector's menu open; profile_rename_<page>_<dpi>:
+# its name edit in the combo's place, after a second profile was added.
+profile_shots() {
+  local family=$1 more
+  more=$(shown_name profile_fun_spread_btn)
+  "$demo" click "$more" >/dev/null
+  sleep 0.5
+  shot "profile_menu_${family}"
+  "$demo" pick device_add_btn >/dev/null
+  sleep 0.3
+  "$demo" click "$more" >/dev/null
+  sleep 0.3
+  "$demo" pick device_rename_menu >/dev/null
+  sleep 0.5
+  shot "profile_rename_${family}"
+  "$demo" click "$(shown_name device_profile_edit_save_btn)" >/dev/null
+  sleep 0.3
+}
+
 # One run of the demo in a language: "en" takes every picture, "zh" (a new user whose
 # locale is Chinese) the key assignment panel's.
 pass() {
@@ -154,6 +175,7 @@ pass() {
     # The keyboard and mouse pages with a key picked and the key assignment panel on
     # each function the page offers.
     if [ "$current" = keyboard ] || [ "$current" = mouse ]; then
+      [ "$lang" = en ] && profile_shots "$current"
       keyset_shots "$current"
     fi
     "$demo" click device_select_next >/dev/null

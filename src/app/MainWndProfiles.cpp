@@ -28,6 +28,9 @@ profile::CDeviceProfileUI* SelectorOf(devices::CQuorvexUSBDevice* page) {
                    ui::CPaintManagerUI::FindSubControlByName(page, "DeviceProfileItem"));
 }
 
+// The size of XML/Menus/profile_menu.xml at 96 DPI.
+constexpr ui::UiSize kProfileMenuSize{220, 248};
+
 // The function tab of the key assignment panel; the other tabs join as their panels do.
 constexpr int kKeyTab = 2;
 
@@ -69,13 +72,20 @@ void CMainWnd::OpenProfileMenu(const ui::CControlUI* anchor) {
   if (anchor == nullptr) {
     return;
   }
-  // Under the button, its left edge on the button's.
+  // Under the button, its left edge on the button's; above it, or ending at its right
+  // edge, where the window has no room for the menu below or to the right.
   const ui::UiRect& window = GetWindowRect();
   const ui::UiRect& button = anchor->GetPos();
+  const int menuWidth = kProfileMenuSize.cx * windowDpi_ / 96;
+  const int menuHeight = kProfileMenuSize.cy * windowDpi_ / 96;
+  const bool roomRight = button.left + menuWidth <= window.right - window.left;
+  const bool roomBelow = button.bottom + 4 + menuHeight <= window.bottom - window.top;
+  const ui::UiPoint point = {window.left + (roomRight ? button.left : button.right),
+                             window.top + (roomBelow ? button.bottom + 4 : button.top - 4)};
+  const std::uint32_t align = (roomRight ? ui::kMenuAlignLeft : ui::kMenuAlignRight) |
+                              (roomBelow ? ui::kMenuAlignTop : ui::kMenuAlignBottom);
   profileMenu_ = std::make_unique<ui::CMenuWnd>();
-  if (!profileMenu_->Init(GetContext(), GetHWND(), "XML_PROFILE_MENU",
-                          {window.left + button.left, window.top + button.bottom + 4},
-                          ui::kMenuAlignLeft | ui::kMenuAlignTop)) {
+  if (!profileMenu_->Init(GetContext(), GetHWND(), "XML_PROFILE_MENU", point, align)) {
     profileMenu_.reset();
   }
 }

@@ -9,6 +9,7 @@
 #include "frontend/qt/app/DemoDesktop.h"
 #include "panels/CDeviceOptionUI.h"
 #include "platform/Paths.h"
+#include "ui/MenuWnd.h"
 #include "ui/MessageLoop.h"
 #include "ui/TabLayout.h"
 #include "ui/UiDriver.h"
@@ -330,6 +331,26 @@ std::string DemoControl::WindowRequest(const std::string& verb, const std::strin
   if (verb == "present") {
     window_->PresentWindow();
     return "ok " + State();
+  }
+  if (verb == "pick") {
+    // The item of the open popup menu, as a click on it.
+    if (name.empty()) {
+      return "error pick needs a menu item name";
+    }
+    for (ui::CWindowWnd* w : window_->GetLoop()->GetWindows()) {
+      auto* menu = dynamic_cast<ui::CMenuWnd*>(w);
+      if (menu != nullptr && menu->IsWindowVisible()) {
+        ui::WindowHandle handle = menu->GetHWND();
+        ui::CMessageLoop* loop = menu->GetLoop();
+        QTimer::singleShot(0, this, [handle, loop, name] {
+          if (auto* open = dynamic_cast<ui::CMenuWnd*>(loop->FindWindow(handle))) {
+            open->PickItem(name);
+          }
+        });
+        return "ok pick " + name;
+      }
+    }
+    return "error no menu is open";
   }
   if (verb == "dialog") {
     std::string answer = "ok modal=";

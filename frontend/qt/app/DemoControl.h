@@ -22,6 +22,7 @@
 //   click NAME | focus NAME | text NAME [VALUE] | select NAME INDEX | set NAME VALUE | key NAME KEY
 //   dialog               the open modal windows and the last file dialog
 //   answer BUTTON        clicks a button of the front-most modal window
+//   pick ITEM            picks an item of the open popup menu
 //   file PATH | file cancel   the answer for the next file dialog
 //   hide | present       hides the window to the tray / brings it to the front
 //   loopgap start|read   the longest pause of the UI event loop since start, in ms
