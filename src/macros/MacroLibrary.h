@@ -13,9 +13,10 @@
 //
 // Both files are untrusted. A missing library opens empty; a damaged one is kept aside
 // as "macro.config.bad" and the library starts empty. An identifier that is not a plain
-// file name (empty, a separator, "..") never becomes a path: such an entry gets a fresh
-// identifier when the library is opened, so no library can make the program read, write,
-// copy or delete outside the folder. Repairs are written at once and reported on the
+// file name (empty, a separator, "..") never becomes a path: such an entry, and one
+// whose identifier an earlier entry already names, gets a fresh identifier when the
+// library is opened, so no library can make the program read, write, copy or delete
+// outside the folder, nor one macro's changes reach another. Repairs are written at once and reported on the
 // debug output.
 //
 // The library held here is the one on disk: every change is written at once (atomically)
@@ -86,8 +87,7 @@ public:
   // until it is next saved). A name equal to any macro's name without regard to case,
   // its own included, is refused.
   MacroRenameResult RenameMacro(int number, const std::string& name);
-  // Removes macro `number` from the library, then its macro file (unless another entry
-  // still names the same file). The macros after it move down by one: keys bound to
+  // Removes macro `number` from the library, then its macro file. The macros after it move down by one: keys bound to
   // them must be renumbered (see MacroKeys.h), before this call. Returns `number`, or -1
   // for a bad number or when the library cannot be written (then nothing changed).
   int DeleteMacro(int number);
@@ -119,7 +119,6 @@ private:
   bool Commit(Json::Value library);
   // An entry appended to a copy of the held library; "" when full.
   Json::Value WithNewEntry(const std::string& name, const std::string& identifier) const;
-  bool IdentifierShared(const std::string& identifier) const;
 
   std::string folder_;
   Json::Value library_;
