@@ -66,8 +66,7 @@ bool FileExists(const std::string& path) {
 void RemoveFile(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::remove(path, error) && error) {
-    platform::DebugPrintf("macro file %s not removed: %s", path.c_str(),
-                          error.message().c_str());
+    platform::DebugPrintf("macro file %s not removed: %s", path.c_str(), error.message().c_str());
   }
 }
 

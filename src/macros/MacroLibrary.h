@@ -16,8 +16,8 @@
 // file name (empty, a separator, "..") never becomes a path: such an entry, and one
 // whose identifier an earlier entry already names, gets a fresh identifier when the
 // library is opened, so no library can make the program read, write, copy or delete
-// outside the folder, nor one macro's changes reach another. Repairs are written at once and reported on the
-// debug output.
+// outside the folder, nor one macro's changes reach another. Repairs are written at once and
+// reported on the debug output.
 //
 // The library held here is the one on disk: every change is written at once (atomically)
 // and kept only when the write succeeded. Files are written in an order that keeps the
@@ -87,9 +87,9 @@ public:
   // until it is next saved). A name equal to any macro's name without regard to case,
   // its own included, is refused.
   MacroRenameResult RenameMacro(int number, const std::string& name);
-  // Removes macro `number` from the library, then its macro file. The macros after it move down by one: keys bound to
-  // them must be renumbered (see MacroKeys.h), before this call. Returns `number`, or -1
-  // for a bad number or when the library cannot be written (then nothing changed).
+  // Removes macro `number` from the library, then its macro file. The macros after it move down by
+  // one: keys bound to them must be renumbered (see MacroKeys.h), before this call. Returns
+  // `number`, or -1 for a bad number or when the library cannot be written (then nothing changed).
   int DeleteMacro(int number);
 
   // The events of macro `number`: the objects of its file's "Events", in order. Empty
