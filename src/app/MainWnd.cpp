@@ -257,6 +257,12 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
   }
   const std::string_view name =
       msg.sender != nullptr ? std::string_view(msg.sender->GetName()) : std::string_view();
+  if ((type == ui::notify::kValueChanged || type == ui::notify::kSelectChanged ||
+       type == ui::notify::kReturn || type == ui::notify::kKillFocus ||
+       type == ui::notify::kClick) &&
+      OnPerformanceNotify(msg)) {
+    return;
+  }
   if (type == ui::notify::kWindowInit) {
     OnWindowInit();
   } else if (type == ui::notify::kWindowSize) {
@@ -277,6 +283,11 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
 
 void CMainWnd::OnSelectChanged(ui::TNotifyUI& msg) {
   const std::string& name = msg.sender->GetName();
+  if (const auto* tab = dynamic_cast<const ui::COptionUI*>(msg.sender);
+      tab != nullptr && tab->IsSelected() && name.ends_with("_Op_tab")) {
+    OnFunctionTab(name);
+    return;
+  }
   if (EqualsNoCase(name, "device_select")) {
     // Only the option that became selected picks its device; the others report being
     // cleared.

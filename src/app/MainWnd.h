@@ -208,6 +208,11 @@ private:
   void RenameProfile();
   void ResetProfile();
   void OnFunctionTab(const std::string& name);
+  // Performance controls (MainWndPerformance.cpp): true when the notification was one
+  // of theirs; the refresh sets them from the page's profile.
+  bool OnPerformanceNotify(ui::TNotifyUI& msg);
+  void RefreshPerformance(devices::CQuorvexUSBDevice* page);
+  void ShowRepeatDelay(devices::CQuorvexUSBDevice* page, int option);
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

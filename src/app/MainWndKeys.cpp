@@ -64,9 +64,15 @@ void CMainWnd::ConnectKeyPanel(devices::CQuorvexUSBDevice* page) {
   if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
     keyboard->SetKeySelectHook(
         [panel](int, const documents::KeyRecord& record) { panel->SetKey(record); });
-    keyboard->SetRefreshPanelsHook([this, page] { RefreshKeyTips(page); });
+    keyboard->SetRefreshPanelsHook([this, page] {
+      RefreshKeyTips(page);
+      RefreshPerformance(page);
+    });
   } else if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
-    mouse->SetPanelsHook([this, page](const devices::MousePanelData&) { RefreshKeyTips(page); });
+    mouse->SetPanelsHook([this, page](const devices::MousePanelData&) {
+      RefreshKeyTips(page);
+      RefreshPerformance(page);
+    });
     mouse->SetKeySelectedHook([panel, mouse](int key) {
       const auto& keys = mouse->GetKeyList();
       if (key >= 0 && static_cast<std::size_t>(key) < keys.size()) {

@@ -33,6 +33,8 @@ constexpr ui::UiSize kProfileMenuSize{220, 248};
 
 // The function tab of the key assignment panel; the other tabs join as their panels do.
 constexpr int kKeyTab = 2;
+constexpr int kSystemTab = 4;
+constexpr int kPointerTab = 5;
 
 } // namespace
 
@@ -48,9 +50,17 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
   // the first profile of a new list.
   selector->LoadList(folder.empty() ? std::string()
                                     : folder + page->GetProfileBaseName() + ".Json");
-  for (const char* tab : profile::kTabOptions) {
-    if (ui::CControlUI* option = ui::CPaintManagerUI::FindSubControlByName(selector, tab)) {
-      option->SetVisible(false); // each tab appears with its panel
+  // Each tab appears with its panel: the keys everywhere they are offered, the
+  // keyboard's options and the mouse's performance.
+  const int type = page->GetDeviceType();
+  for (int t = 1; t <= 8; ++t) {
+    if (ui::CControlUI* option =
+            ui::CPaintManagerUI::FindSubControlByName(selector, profile::kTabOptions[t - 1])) {
+      const bool built =
+          (t == kKeyTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
+          (t == kSystemTab && type == devices::kTypeKeyboard) ||
+          (t == kPointerTab && type == devices::kTypeMouse);
+      option->SetVisible(built);
     }
   }
   selector->SelectTab(kKeyTab);

@@ -493,10 +493,6 @@ int CQuorvexKeyboardDevice::ApplyProfile() {
   return 1;
 }
 
-void CQuorvexKeyboardDevice::SaveProfile() {
-  profile_.SaveCurrent();
-}
-
 void CQuorvexKeyboardDevice::RefreshPanels() {
   LoadLightModeLists();
   if (refreshHook_) {

@@ -230,7 +230,6 @@ public:
   std::string GetProfileName() override { return profile_.GetProfilePath(); }
   documents::CBasicProfiledata* ProfileDocument() override { return &profile_; }
   void ReadProfileFiles() override;
-  void SaveProfile() override;
   void RefreshPanels() override;
   std::vector<int> GetUsedMacros() override;
   // 1 when queued or the channel is closed; 0 when the page has no key table from the

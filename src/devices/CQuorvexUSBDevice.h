@@ -269,7 +269,12 @@ public:
   virtual int GetFunctionSwitch() const { return functionSwitch_; }
   virtual void ReadProfileFiles() {}
   virtual std::string GetProfileName() { return {}; }
-  virtual void SaveProfile() {}
+  // Writes the page's profile document to its file.
+  virtual void SaveProfile() {
+    if (documents::CBasicProfiledata* profile = ProfileDocument()) {
+      profile->SaveCurrent();
+    }
+  }
   // The page's profile document; null for pages without one.
   virtual documents::CBasicProfiledata* ProfileDocument() { return nullptr; }
   // The loaded profile entry into the page (key list, lighting, settings).

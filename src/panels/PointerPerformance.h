@@ -22,9 +22,9 @@ inline constexpr int kFastStepFrom = 48;
 inline constexpr int kFastStepSize = 200;
 
 struct ResolutionScale {
-  int stepSize = 1;   // s (0 in a block counts as 1)
-  int lowest = 0;     // r0
-  int steps = 0;      // n: the slider's range 0..n
+  int stepSize = 1; // s (0 in a block counts as 1)
+  int lowest = 0;   // r0
+  int steps = 0;    // n: the slider's range 0..n
   int sensorId = 0;
   static ResolutionScale Of(const devices::DeviceInfo& info);
 };

@@ -11,6 +11,7 @@
 #include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
 #include "panels/PanelControls.h"
+#include "panels/PointerPerformance.h"
 #include "platform/DebugOutput.h"
 #include "platform/clock/VirtualClock.h"
 #include "profile/CDeviceProfileUI.h"
@@ -20,6 +21,8 @@
 #include "ui/DesktopServices.h"
 #include "ui/MenuWnd.h"
 #include "ui/MessageLoop.h"
+#include "ui/Option.h"
+#include "ui/PaintManager.h"
 #include "ui/RegisteredMessages.h"
 #include "ui/ResourceManager.h"
 #include "ui/UiDriver.h"
@@ -173,18 +176,20 @@ protected:
         auto* box = dynamic_cast<ui::WindowImplBase*>(other);
         if (box != nullptr && other != window.get() && other->IsModal() &&
             other->IsWindowVisible()) {
-          const std::string pick = button; // the hook, and its copy of button, go now
-          loop.SetIdleHook(nullptr);
+          // Clearing the hook destroys this closure: everything it holds is copied first.
+          const std::string pick = button;
+          std::string* const out = &asked;
+          ui::CMessageLoop* const hookLoop = &loop;
+          hookLoop->SetIdleHook(nullptr);
           ui::UiDriver answer(*box);
           ui::CControlUI* text = answer.Find("MessageText");
-          asked = text != nullptr ? text->GetText() : std::string();
+          *out = text != nullptr ? text->GetText() : std::string();
           answer.Click(pick);
           return;
         }
       }
     });
   }
-
   bool NoDeviceShown() const {
     ui::CControlUI* none = window->FindControl("No_device_Link");
     return none != nullptr && none->IsVisible();
@@ -623,6 +628,73 @@ TEST_F(MainWndTest, AProfileChoiceSwitchesOnceWritesTheDeviceAndADeviceResetRest
             documents::ReadJsonDocument(second)["Device"][0]["KeyList"][5]["DefaultAssignment"]);
   EXPECT_NE(page->GetKeyList()[5].current.type, 0x70);
   EXPECT_EQ(documents::ReadJsonDocument(second)["profilename"].asString(), "profile2");
+}
+
+TEST_F(MainWndTest, PerformanceControlsStoreTheProfileAndWriteTheSettingsBlock) {
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  // Devices with the catalogue's zero IDs are told apart by the order they come in.
+  Server().Plug(std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeReceiverKeyboard()));
+  ASSERT_TRUE(PumpUntil([&] { return w.SlotTable()[2].connected == 1; }));
+  std::shared_ptr<devsim::CommandDevice> mouse(devsim::MakeMouse());
+  Server().Plug(mouse);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kMouse); }));
+  auto* page = dynamic_cast<devices::CQuorvexMouseDevice*>(w.Pages(Family::kMouse).front());
+  // The mouse's item brings its page to the front.
+  auto* choose = dynamic_cast<ui::COptionUI*>(
+      ui::CPaintManagerUI::FindSubControlByName(ItemOf(Family::kMouse), "device_select"));
+  ASSERT_NE(choose, nullptr);
+  choose->Activate();
+  ASSERT_TRUE(PumpUntil([&] { return Selected(Family::kMouse); }));
+  ASSERT_NE(page, nullptr);
+  clock.Advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(PumpUntil([&] { return page->GetKeyList().size() == 11 && !page->IsDeviceBusy(); }));
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("cursor_Op_tab"))) << ui.LastError();
+  const devsim::DeviceMemory before = mouse->Memory();
+
+  // A resolution typed in stage 1's edit moves its slider, lands in the profile and
+  // in the device.
+  const panels::ResolutionScale scale = panels::ResolutionScale::Of(page->GetDeviceInfo());
+  const int step = 7;
+  ASSERT_TRUE(
+      ui.ReplaceText(name("DPI_edit_1"), std::to_string(panels::ShownResolution(step, scale))))
+      << ui.LastError();
+  ASSERT_TRUE(ui.PressReturn(name("DPI_edit_1"))) << ui.LastError();
+  EXPECT_EQ(ui.Value(name("DPI_slider_1")), step);
+  EXPECT_EQ(page->GetStages().at(1).DpiX(), step);
+  const Json::Value stored = documents::ReadJsonDocument(page->GetProfileName());
+  EXPECT_EQ(stored["Device"][0]["DPIStages"]["StageDPIs"][1]["StageDPIX"].asInt(), step);
+  ASSERT_TRUE(PumpUntil([&] { return mouse->Memory().settings != before.settings; }));
+
+  // Switching stages off: the last one left cannot be.
+  for (int i = 0; i < 5; ++i) {
+    const std::string check = name("DPI_enable_check_" + std::to_string(i));
+    if (ui.Enabled(check) && ui.Selected(check) && i != page->GetActiveStage()) {
+      ASSERT_TRUE(ui.Click(check)) << ui.LastError();
+    }
+  }
+  int operable = 0;
+  for (int i = 0; i < 5; ++i) {
+    const std::string n = std::to_string(i);
+    if (ui.Selected(name("DPI_enable_check_" + n))) {
+      EXPECT_FALSE(ui.Enabled(name("DPI_enable_check_" + n))) << i;
+    }
+    operable += ui.Enabled(name("DPI_enable_check_" + n)) ? 1 : 0;
+  }
+  EXPECT_EQ(operable, 4); // the disabled ones can come back; the last enabled cannot go
+
+  // Report rate 3, pointer options only in the profile.
+  ASSERT_TRUE(ui.Click(name("polling_rate_option_3"))) << ui.LastError();
+  EXPECT_EQ(page->GetReportRate(), 3);
+  ASSERT_TRUE(ui.Click(name("mouse_device_seting_option_1"))) << ui.LastError();
+  const bool precise = ui.Selected(name("pointer_precision_check"));
+  EXPECT_EQ(documents::LowHalf(page->GetSystemSettings()[1]) != 0, precise);
+  ASSERT_TRUE(ui.Click(name("pointer_precision_check"))) << ui.LastError();
+  EXPECT_EQ(documents::LowHalf(page->GetSystemSettings()[1]) != 0, !precise);
+  const Json::Value saved = documents::ReadJsonDocument(page->GetProfileName());
+  EXPECT_EQ(saved["Device"][0]["SystemStages"]["PointerPrecision"].asInt() != 0, !precise);
 }
 
 TEST_F(MainWndTest, StopsItsWorkersPromptlyWithADevicePresent) {

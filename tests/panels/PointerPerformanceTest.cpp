@@ -14,7 +14,7 @@ TEST(PointerPerformance, ResolutionsShownAndTypedBack) {
     int shown;
   };
   const Case shown[] = {
-      {plain, 0, 100}, {plain, 3, 250},  {fast, 48, 4900},
+      {plain, 0, 100},  {plain, 3, 250},  {fast, 48, 4900},
       {fast, 49, 5100}, {fast, 60, 7300}, {plain, 200, 10100},
   };
   for (const Case& c : shown) {
@@ -28,8 +28,8 @@ TEST(PointerPerformance, ResolutionsShownAndTypedBack) {
     int step;
   };
   const Typed typed[] = {
-      {plain, "260", 3},   {plain, "40", 0},     {plain, "", 0},        {plain, "abc", 0},
-      {plain, " 299x", 3}, {fast, "5000", 48},   {fast, "5299", 49},    {plain, "99999999", 200},
+      {plain, "260", 3},   {plain, "40", 0},   {plain, "", 0},     {plain, "abc", 0},
+      {plain, " 299x", 3}, {fast, "5000", 48}, {fast, "5299", 49}, {plain, "99999999", 200},
   };
   for (const Typed& t : typed) {
     EXPECT_EQ(StepOfTypedResolution(t.text, t.scale), t.step) << t.text;

@@ -66,6 +66,7 @@ TEST(KillDuringProfileOps, ListAndProfilesStayReadable) {
   documents::WriteJsonDocumentChecked(home.File("theirs.json"), imported);
 
   std::mt19937 random(20261212);
+  bool listSeen = false;
   for (int round = 0; round < 200; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -80,9 +81,10 @@ TEST(KillDuringProfileOps, ListAndProfilesStayReadable) {
 
     const documents::JsonReadResult list =
         documents::ReadJsonDocumentStatus(folder + "ProfileList.ini");
-    if (list.status == documents::JsonReadStatus::kMissing && round == 0) {
+    if (list.status == documents::JsonReadStatus::kMissing && !listSeen) {
       continue; // killed before the first list was written
     }
+    listSeen = true;
     ASSERT_EQ(list.status, documents::JsonReadStatus::kOk) << "round " << round;
     const Json::Value& elements = list.value["profilelist"];
     ASSERT_TRUE(elements.isArray()) << "round " << round;
