@@ -63,8 +63,7 @@ struct CDeviceSyncWorker::Shared {
   Shared& operator=(const Shared&) = delete;
 };
 
-CDeviceSyncWorker::CDeviceSyncWorker(std::string threadName)
-    : threadName_(std::move(threadName)) {}
+CDeviceSyncWorker::CDeviceSyncWorker(std::string threadName) : threadName_(std::move(threadName)) {}
 
 CDeviceSyncWorker::~CDeviceSyncWorker() {
   Stop();

@@ -970,7 +970,7 @@ TEST_F(MainWndTest, MouseCodesSetProfileAndStageAndOddReportsAreIgnored) {
   mouse->SendInput(vendor, {0x03});       // no value
   mouse->SendInput(vendor, {0x03, 0x04}); // half a value
   mouse->SendInput(vendor, {0x02, 0x07}); // another collection's report
-  mouse->SendSyncCode(0x1241); // neither a profile nor a stage change
+  mouse->SendSyncCode(0x1241);            // neither a profile nor a stage change
   mouse->SendSyncCode(0x1005);
   ASSERT_TRUE(PumpUntil([&] { return page->GetActiveProfile() == 5; }));
   EXPECT_EQ(page->GetActiveStage(), 2);
