@@ -14,6 +14,14 @@
 
 namespace quorvex::devices {
 
+namespace {
+std::atomic<bool> gListenersAllowed{true};
+} // namespace
+
+void AllowSyncListeners(bool allowed) {
+  gListenersAllowed.store(allowed);
+}
+
 std::optional<std::uint16_t> DecodeSyncCode(link::CHidDevice& device, const std::uint8_t* report,
                                             std::size_t length) {
   if (report == nullptr || length == 0) {
@@ -71,6 +79,9 @@ CDeviceSyncWorker::~CDeviceSyncWorker() {
 
 bool CDeviceSyncWorker::Start(const std::string& path, Deliver deliver) {
   Stop();
+  if (!gListenersAllowed.load()) {
+    return false;
+  }
   auto shared = std::make_shared<Shared>();
   if (shared->stopFd < 0 || !shared->device.open(path, true, false, true, false)) {
     platform::DebugPrintf("sync listener: cannot open %s", path.c_str());

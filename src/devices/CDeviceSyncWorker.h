@@ -41,6 +41,11 @@ inline constexpr std::chrono::milliseconds kSyncStopBound{500};
 std::optional<std::uint16_t> DecodeSyncCode(link::CHidDevice& device, const std::uint8_t* report,
                                             std::size_t length);
 
+// Process-wide: while false, Start opens nothing and returns false. For test programs
+// whose device nodes give all handles one shared queue (umockdev's ptys), where a
+// listener would take the command channel's answers.
+void AllowSyncListeners(bool allowed);
+
 class CDeviceSyncWorker {
 public:
   // Worker thread: one device event code.

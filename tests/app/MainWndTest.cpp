@@ -85,6 +85,11 @@ protected:
     panels::RegisterPanelControls(resources.GetControlFactory());
     profile::RegisterProfileControls(resources.GetControlFactory());
     ui::SetDesktopServices(&desktop);
+#ifdef QUORVEX_TEST_UMOCKDEV
+    // Every handle of a umockdev node reads one shared queue: a listener on the
+    // secondary collection would take the command answers.
+    devices::AllowSyncListeners(false);
+#endif
   }
   void TearDown() override {
     window.reset();
@@ -930,6 +935,13 @@ TEST_F(MainWndTest, DeviceReportGoesToTheWorkTool) {
 
 // --- sync listeners: codes the devices send on their secondary collection ---
 
+// Listeners need a node that gives each handle its own copy of every report.
+#ifdef QUORVEX_TEST_UMOCKDEV
+#define SkipWhereHandlesShareOneQueue() GTEST_SKIP() << "umockdev nodes share one queue"
+#else
+#define SkipWhereHandlesShareOneQueue() static_cast<void>(0)
+#endif
+
 // Threads of this process named as the pages' sync listeners.
 int SyncListenerThreads() {
   int count = 0;
@@ -943,6 +955,7 @@ int SyncListenerThreads() {
 }
 
 TEST_F(MainWndTest, MouseCodesSetProfileAndStageAndOddReportsAreIgnored) {
+  SkipWhereHandlesShareOneQueue();
   CMainWnd& w = Open();
   ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
   // The keyboard and the receiver's keyboard first, so that the mouse is claimed as one.
@@ -985,6 +998,7 @@ TEST_F(MainWndTest, MouseCodesSetProfileAndStageAndOddReportsAreIgnored) {
 }
 
 TEST_F(MainWndTest, KeyboardRequestsReadTheDeviceAgainAndAResetIsNotLostToALaterRequest) {
+  SkipWhereHandlesShareOneQueue();
   CMainWnd& w = Open();
   ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
   std::shared_ptr<devsim::KeyboardDevice> keyboard;
@@ -1023,6 +1037,7 @@ TEST_F(MainWndTest, KeyboardRequestsReadTheDeviceAgainAndAResetIsNotLostToALater
 }
 
 TEST_F(MainWndTest, SyncListenersEndOnUnplugSwitchAndWindowClose) {
+  SkipWhereHandlesShareOneQueue();
   CMainWnd& w = Open();
   ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
   std::shared_ptr<devsim::KeyboardDevice> keyboard;
