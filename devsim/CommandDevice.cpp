@@ -157,4 +157,9 @@ std::uint8_t CommandDevice::Execute(std::uint8_t command, std::uint8_t length, s
   }
 }
 
+void CommandDevice::SendSyncCode(std::uint16_t code) {
+  SendInput(commandInterface_, Report{0x03, static_cast<std::uint8_t>(code & 0xFF),
+                                      static_cast<std::uint8_t>(code >> 8)});
+}
+
 } // namespace quorvex::devsim

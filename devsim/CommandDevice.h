@@ -41,6 +41,9 @@ public:
   void SetReceiver(bool receiver);
   void SetLinked(bool linked);
   std::size_t commandInterface() const { return commandInterface_; }
+  // A spontaneous consumer-control report (ID 3, the collection before the command
+  // collection) carrying a device event code (0x0401, 0x10nn, 0x11mn).
+  void SendSyncCode(std::uint16_t code);
 
 protected:
   void HandleOutput(std::size_t index, const Report& report) override;

@@ -215,11 +215,6 @@ KeyboardDevice::KeyboardDevice(std::uint16_t vendorId, std::uint16_t productId,
           PeripheralInterfaces(vendorId, productId, kBootKeyboard, usbVendorId, usbProductId),
           kCommandInterfaceIndex, KeyboardMemory()) {}
 
-void KeyboardDevice::SendSyncCode(std::uint16_t code) {
-  SendInput(kCommandInterfaceIndex, Report{0x03, static_cast<std::uint8_t>(code & 0xFF),
-                                           static_cast<std::uint8_t>(code >> 8)});
-}
-
 HeadsetDevice::HeadsetDevice()
     : CommandDevice({MakeInterface(0x0C76, 0x1630, 0x0100, 3, kHeadsetInterface)}, 0,
                     BaseMemory(0, 0)) {}

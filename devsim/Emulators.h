@@ -40,8 +40,6 @@ public:
   // the same unless given (non-zero).
   explicit KeyboardDevice(std::uint16_t vendorId = 0x320F, std::uint16_t productId = 0x5055,
                           std::uint16_t usbVendorId = 0, std::uint16_t usbProductId = 0);
-  // A spontaneous consumer-control report carrying a device event code (0x0401, 0x10nn).
-  void SendSyncCode(std::uint16_t code);
 };
 
 class HeadsetDevice : public CommandDevice {

@@ -404,6 +404,8 @@ ui::LResult CMainWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, 
       }
     }
     UpdateDeviceWorkBar();
+  } else if (msg == devices::kMsgDeviceSyncCode) {
+    OnDeviceSyncCode(wParam, lParam);
   } else if (msg == devices::kMsgDeviceBusy) {
     UpdateDeviceWorkBar();
   } else if (msg == kMsgSettingProgress) {
@@ -533,6 +535,7 @@ void CMainWnd::Shutdown() {
     workers_.Put(CWorkerTable::kDetectorEntry, std::move(detector_));
   }
   workers_.StopAll();
+  StopSyncWorkers();
   trayMenu_.reset();
   if (trayShown_) {
     if (ui::IDesktopServices* desktop = ui::GetDesktopServices()) {

@@ -171,6 +171,10 @@ private:
   void SendDeviceReport();
   void ShowAbout();
   void Shutdown();
+  // Sync listeners (MainWndSync.cpp): a device event code to its page; every listener
+  // stops before the window goes.
+  void OnDeviceSyncCode(ui::WParam index, ui::LParam packed);
+  void StopSyncWorkers();
 
   // Pages and the selector.
   devices::CQuorvexUSBDevice* CreatePage(Family family, int catalogRow);

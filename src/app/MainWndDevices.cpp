@@ -434,7 +434,7 @@ void CMainWnd::OnDeviceRemoved(std::size_t slot) {
   const DeviceCatalogEntry& a = slots[slot];
   if (a.role == ROLE_SECONDARY) {
     if (devices::CQuorvexUSBDevice* page = PageOfSecondary(slots, slot)) {
-      page->DetachSecondaryCollection();
+      page->DetachSecondaryCollection(a.kind);
     }
     return;
   }

@@ -450,6 +450,34 @@ void CQuorvexKeyboardDevice::OnDeviceSyncRequest() {
                  }});
 }
 
+void CQuorvexKeyboardDevice::OnDeviceSyncCode(SyncLane /*lane*/, std::uint16_t code) {
+  if (code == kSyncCodeRequest || code == kSyncCodeProfileReset) {
+    std::uint16_t pending = lastDeviceCode_.load();
+    // The reset must reach OnDeviceSyncRequest even when a plain request follows it.
+    while (!(code == kSyncCodeRequest && pending == kDeviceCodeProfileReset) &&
+           !lastDeviceCode_.compare_exchange_weak(pending, code)) {
+    }
+    RequestDeviceSync(50);
+    return;
+  }
+  if (IsChannelOpen()) {
+    OnDeviceChangeCode(code);
+  }
+}
+
+bool CQuorvexKeyboardDevice::OnDeviceChangeCode(std::uint16_t code) {
+  const int kind = code >> 8;
+  if (kind != 0x10 && kind != 0x11) {
+    return false;
+  }
+  activeProfile_ = code & 0x0F;
+  if (kind == 0x11) {
+    secondModeValue_ = (code >> 4) & 0x0F;
+  }
+  RefreshPanels();
+  return true;
+}
+
 void CQuorvexKeyboardDevice::ReadProfileFiles() {
   if (!OpenModelProfile(profile_)) {
     return;

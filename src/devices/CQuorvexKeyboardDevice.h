@@ -225,6 +225,14 @@ public:
   void OnDeviceSyncRequest() override;
   // The last event code the device reported (the sync listener, any thread).
   void SetLastDeviceCode(std::uint16_t code) { lastDeviceCode_.store(code); }
+  // 0x0401 and 0x0402 are kept as the last code (a profile reset that still waits for
+  // its OnDeviceSyncRequest is not overwritten by a plain request) and arm timer 1002
+  // after 50 ms; 0x10nn and 0x11mn go to OnDeviceChangeCode while the channel is open;
+  // other codes are ignored.
+  void OnDeviceSyncCode(SyncLane lane, std::uint16_t code) override;
+  // 0x10nn: the device switched to profile n; 0x11mn: also the settings block's second
+  // mode value (byte 17) became m. Then RefreshPanels. False for any other code.
+  bool OnDeviceChangeCode(std::uint16_t code);
   int ApplyProfile() override;
   void LoadProfile() override;
   std::string GetProfileName() override { return profile_.GetProfilePath(); }

@@ -401,6 +401,14 @@ void CQuorvexMouseDevice::OnDeviceSyncRequest() {
   ReadSettings([this](int) { RefreshPanels(); });
 }
 
+void CQuorvexMouseDevice::OnDeviceSyncCode(SyncLane /*lane*/, std::uint16_t code) {
+  if (code == kSyncCodeRequest) {
+    RequestDeviceSync(50);
+  } else if (IsChannelOpen()) {
+    OnDeviceChangeCode(code);
+  }
+}
+
 bool CQuorvexMouseDevice::OnDeviceChangeCode(std::uint16_t code) {
   const int kind = code >> 8;
   if (kind != 0x10 && kind != 0x11) {

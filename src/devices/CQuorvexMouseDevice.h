@@ -158,6 +158,10 @@ public:
   // A device change code passed on by the synchronisation worker: 0x10nn names the
   // active profile, 0x11mn also the active stage. False for any other code.
   bool OnDeviceChangeCode(std::uint16_t code);
+  // 0x0401 arms timer 1002 after 50 ms; 0x10nn and 0x11mn go to OnDeviceChangeCode
+  // while the channel is open; other codes (the click 0x0403 among them: the page has
+  // no reactive preview to light) are ignored.
+  void OnDeviceSyncCode(SyncLane lane, std::uint16_t code) override;
 
   // --- state ---
   documents::CMouseProfiledata& Profile() { return profile_; }

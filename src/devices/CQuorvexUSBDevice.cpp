@@ -52,6 +52,7 @@ CQuorvexUSBDevice::CQuorvexUSBDevice()
 
 CQuorvexUSBDevice::~CQuorvexUSBDevice() {
   // The workers may be inside the page's operations: they end before any member goes.
+  StopSyncWorkers();
   CloseChannel();
   if (notifierManager_ != nullptr) {
     notifierManager_->RemoveNotifier(this);
@@ -132,6 +133,145 @@ void CQuorvexUSBDevice::WakeForJobs() {
       DeliverDeviceJobs();
     }
   });
+}
+
+// --- sync listeners ---
+
+std::optional<SyncLane> SyncLaneOfKind(std::uint16_t kind) {
+  switch (kind) {
+  case KIND_KEYBOARD:
+  case KIND_MOUSE:
+  case KIND_MOUSEPAD:
+    return SyncLane::kDirect;
+  case KIND_KEYBOARD_RECEIVER:
+  case KIND_MOUSE_RECEIVER:
+    return SyncLane::kReceiver;
+  default:
+    return std::nullopt;
+  }
+}
+
+void CQuorvexUSBDevice::AttachSecondaryCollection(std::string path, std::uint16_t kind) {
+  if (path.empty()) {
+    DetachSecondaryCollection(kind);
+    return;
+  }
+  secondaryPath_ = path;
+  secondaryKind_ = kind;
+  const std::optional<SyncLane> lane = SyncLaneOfKind(kind);
+  if (lane && IsSyncWorkerRunning(*lane) && GetSyncPath(*lane) == path) {
+    return; // already listening there
+  }
+  ReopenSyncInterface(path, kind);
+}
+
+void CQuorvexUSBDevice::DetachSecondaryCollection(std::uint16_t kind) {
+  StopSyncWorker(kind);
+  if (kind == secondaryKind_) {
+    secondaryPath_.clear();
+    secondaryKind_ = 0;
+  }
+}
+
+void CQuorvexUSBDevice::DetachSecondaryCollection() {
+  StopSyncWorkers();
+  secondaryPath_.clear();
+  secondaryKind_ = 0;
+}
+
+bool CQuorvexUSBDevice::SupportsSyncLane(SyncLane lane) const {
+  switch (deviceType_) {
+  case kTypeKeyboard:
+  case kTypeMouse:
+    return true;
+  case kTypeMousePad:
+    return lane == SyncLane::kDirect;
+  default:
+    return false;
+  }
+}
+
+bool CQuorvexUSBDevice::OpenSyncInterface(const std::string& path, std::uint16_t kind) {
+  const std::optional<SyncLane> lane = SyncLaneOfKind(kind);
+  if (!lane || !SupportsSyncLane(*lane) || GetManager() == nullptr) {
+    return false;
+  }
+  auto& worker = syncWorkers_[static_cast<std::size_t>(*lane)];
+  if (worker == nullptr) {
+    worker = std::make_unique<CDeviceSyncWorker>("qx-sync");
+  }
+  // Fixed here, on the UI thread: the listener only posts, to the main window when
+  // there is one, else as a task that finds the page only while it lives.
+  ui::CMessageLoop* loop = &GetManager()->GetLoop();
+  const ui::WindowHandle window = mainWindow_;
+  const auto index = static_cast<ui::WParam>(catalogIndex_);
+  const SyncLane from = *lane;
+  return worker->Start(path, [loop, window, index, from, alive = GetAliveToken(),
+                              this](std::uint16_t code) {
+    const ui::LParam packed = (static_cast<ui::LParam>(from) << 16) | code;
+    if (window != ui::kNoWindow && loop->PostMessage(window, kMsgDeviceSyncCode, index, packed)) {
+      return;
+    }
+    loop->PostTask([alive, this, from, code] {
+      if (!alive.expired()) {
+        HandleSyncCode(from, code);
+      }
+    });
+  });
+}
+
+bool CQuorvexUSBDevice::ReopenSyncInterface(const std::string& path, std::uint16_t kind) {
+  StopSyncWorker(kind);
+  return OpenSyncInterface(path, kind);
+}
+
+bool CQuorvexUSBDevice::StopSyncWorker(std::uint16_t kind) {
+  const std::optional<SyncLane> lane = SyncLaneOfKind(kind);
+  if (!lane) {
+    return true;
+  }
+  auto& worker = syncWorkers_[static_cast<std::size_t>(*lane)];
+  return worker == nullptr || worker->Stop(kSyncStopBound);
+}
+
+bool CQuorvexUSBDevice::StopSyncWorkers() {
+  bool ended = true;
+  for (auto& worker : syncWorkers_) {
+    if (worker != nullptr && !worker->Stop(kSyncStopBound)) {
+      ended = false;
+    }
+  }
+  return ended;
+}
+
+bool CQuorvexUSBDevice::IsSyncWorkerRunning(SyncLane lane) const {
+  const auto& worker = syncWorkers_[static_cast<std::size_t>(lane)];
+  return worker != nullptr && worker->IsRunning();
+}
+
+const std::string& CQuorvexUSBDevice::GetSyncPath(SyncLane lane) const {
+  static const std::string none;
+  const auto& worker = syncWorkers_[static_cast<std::size_t>(lane)];
+  return worker != nullptr ? worker->Path() : none;
+}
+
+void CQuorvexUSBDevice::HandleSyncCode(SyncLane lane, std::uint16_t code) {
+  if (SupportsSyncLane(lane)) {
+    OnDeviceSyncCode(lane, code);
+  }
+}
+
+void CQuorvexUSBDevice::OnDeviceSyncCode(SyncLane /*lane*/, std::uint16_t code) {
+  if (code == kSyncCodeRequest) {
+    RequestDeviceSync(deviceType_ == kTypeMousePad ? 500 : 50);
+  }
+}
+
+void CQuorvexUSBDevice::RequestDeviceSync(std::uint32_t ms) {
+  platform::DebugOutput("接收到自动添加设备的同步信息要求");
+  if (selectorItem_ != nullptr && selectorItem_->GetManager() != nullptr) {
+    selectorItem_->GetManager()->SetTimer(selectorItem_, kTimerDeviceSync, ms);
+  }
 }
 
 std::string_view CQuorvexUSBDevice::GetClass() const {

@@ -19,6 +19,7 @@
 // under LedLock() and the per-LED effects under EffectLock(); the command channel
 // serialises its own use.
 
+#include "devices/CDeviceSyncWorker.h"
 #include "devices/CDeviceWorker.h"
 #include "devices/DeviceInfo.h"
 #include "devices/PageWidgets.h"
@@ -87,6 +88,22 @@ enum DeviceJobKey : int {
 // Window message a page posts to the main window when it starts device work; wParam
 // is the page's catalogue index. The main window shows the current page's progress.
 inline constexpr std::uint32_t kMsgDeviceBusy = 0x0D11;
+// Window message a page's sync listener posts to the main window for each device event
+// code; wParam is the page's catalogue index, lParam the lane (bits 16-23, SyncLane) and
+// the code (bits 0-15). The main window answers with HandleSyncCode on that page.
+inline constexpr std::uint32_t kMsgDeviceSyncCode = 0x0D12;
+// The selector item's timer that runs OnDeviceSyncRequest.
+inline constexpr std::uint32_t kTimerDeviceSync = 1002;
+// Device event codes.
+inline constexpr std::uint16_t kSyncCodeRequest = 0x0401;
+inline constexpr std::uint16_t kSyncCodeProfileReset = 0x0402;
+inline constexpr std::uint16_t kSyncCodeClick = 0x0403;
+// A page listens on up to two secondary collections: the device's own (catalogue kinds
+// 1, 2, 3) and the one its receiver offers (kinds 6, 9).
+enum class SyncLane : int { kDirect = 0, kReceiver = 1 };
+inline constexpr int kSyncLaneCount = 2;
+// The lane of a secondary collection's catalogue kind; nothing for other kinds.
+std::optional<SyncLane> SyncLaneOfKind(std::uint16_t kind);
 // How long closing a channel waits for each of the page's workers.
 inline constexpr std::chrono::milliseconds kWorkerStopBound{1000};
 
@@ -181,17 +198,42 @@ public:
 
   // --- the device's second collection (its input reports) ---
   // The main window hands over the path and kind of the collection the page listens
-  // on; a page whose listener runs switches to the new path. Empty path: gone.
-  virtual void AttachSecondaryCollection(std::string path, std::uint16_t kind) {
-    secondaryPath_ = std::move(path);
-    secondaryKind_ = kind;
-  }
-  virtual void DetachSecondaryCollection() {
-    secondaryPath_.clear();
-    secondaryKind_ = 0;
-  }
+  // on; the page's sync listener of that kind starts on it, or switches to it when it
+  // runs on another path (a listener already on that path is left alone). Empty path:
+  // the listener of that kind stops.
+  virtual void AttachSecondaryCollection(std::string path, std::uint16_t kind);
+  // The collection of `kind` is gone: its listener stops.
+  virtual void DetachSecondaryCollection(std::uint16_t kind);
+  // Every listener stops.
+  virtual void DetachSecondaryCollection();
+  // The path and kind of the last collection attached (empty, 0 once it is detached).
   const std::string& GetSecondaryPath() const { return secondaryPath_; }
   std::uint16_t GetSecondaryKind() const { return secondaryKind_; }
+
+  // --- sync listeners (CDeviceSyncWorker), UI thread ---
+  // Lanes this page listens on: both for keyboards and mice, the device's own for the
+  // mouse pad, none for other pages.
+  virtual bool SupportsSyncLane(SyncLane lane) const;
+  // Opens `path` and starts the listener of `kind`'s lane on it (a running one is
+  // stopped first). False for a kind the page does not listen on, a page outside a
+  // window, or a path that cannot be opened; no listener runs then.
+  bool OpenSyncInterface(const std::string& path, std::uint16_t kind);
+  // Stops the listener of `kind`'s lane if it runs, then OpenSyncInterface.
+  bool ReopenSyncInterface(const std::string& path, std::uint16_t kind);
+  // Stops the listener of `kind`'s lane within kSyncStopBound. True when it ended in
+  // time (or none ran).
+  bool StopSyncWorker(std::uint16_t kind);
+  // Stops every listener; true when each ended in time.
+  bool StopSyncWorkers();
+  bool IsSyncWorkerRunning(SyncLane lane) const;
+  // The path the lane's listener was started on; empty when it was stopped.
+  const std::string& GetSyncPath(SyncLane lane) const;
+  // UI thread: a device event code from the listener of `lane` (through the main
+  // window's kMsgDeviceSyncCode). Pages dispatch in OnDeviceSyncCode.
+  void HandleSyncCode(SyncLane lane, std::uint16_t code);
+  // The base: the read-again request arms timer 1002 (50 ms, the mouse pad 500 ms);
+  // other codes are ignored.
+  virtual void OnDeviceSyncCode(SyncLane lane, std::uint16_t code);
 
   // --- flags the main window sets on every page ---
   // More than one device is shown in the selector.
@@ -346,6 +388,9 @@ public:
   bool SendToMainWindow(std::uint32_t msg, ui::WParam wParam, ui::LParam lParam);
 
 protected:
+  // Arms the selector item's timer 1002 (OnDeviceSyncRequest) after `ms`; a request
+  // that arrives while one waits moves it. Nothing without a selector item in a window.
+  void RequestDeviceSync(std::uint32_t ms);
   // Called for notifications from controls inside the page; pages dispatch here.
   virtual void OnPageNotify(ui::TNotifyUI& /*msg*/) {}
   // True when `control` is this page or lies inside it.
@@ -418,6 +463,8 @@ private:
   std::string modelFolder_;
   std::string secondaryPath_;
   std::uint16_t secondaryKind_ = 0;
+  // One listener per lane; they only post to the message loop, never touch the page.
+  std::array<std::unique_ptr<CDeviceSyncWorker>, kSyncLaneCount> syncWorkers_;
   bool multiDevice_ = false;
   ui::WindowHandle mainWindow_ = ui::kNoWindow;
   ui::CControlUI* picture_ = nullptr;

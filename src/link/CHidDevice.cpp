@@ -257,11 +257,22 @@ bool CHidDevice::write(const std::uint8_t* buffer, std::size_t length, std::size
   return Transfer(false, nullptr, buffer, length, transferred, timeoutMs);
 }
 
+CHidDevice::ReadEnd CHidDevice::readUntilStopped(std::uint8_t* buffer, std::size_t length,
+                                                 std::size_t* transferred, int stopFd) {
+  ReadEnd end = ReadEnd::kGone;
+  Transfer(true, buffer, nullptr, length, transferred, kInfinite, stopFd, &end);
+  return end;
+}
+
 bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint8_t* writeData,
-                          std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs) {
+                          std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs,
+                          int stopFd, ReadEnd* end) {
   if (transferred != nullptr) {
     *transferred = 0;
   }
+  ReadEnd ignored = ReadEnd::kGone;
+  ReadEnd& why = end != nullptr ? *end : ignored;
+  why = ReadEnd::kGone;
   if (length == 0 || (isRead ? readBuffer == nullptr : writeData == nullptr)) {
     return false;
   }
@@ -270,6 +281,7 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
   {
     std::lock_guard lock(stateMutex_);
     if (connection_ == nullptr) {
+      why = ReadEnd::kStopped;
       return false;
     }
     connection = connection_.get();
@@ -309,6 +321,7 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
           *transferred = copied;
         }
         ok = true;
+        why = ReadEnd::kReport;
         break;
       }
       // Another collection's report on the same node: dropped, but it must not let a
@@ -331,13 +344,16 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
     if (n > 0) {
       waitMs = 0; // another report may already wait; only look at the cancel
     }
-    pollfd fds[2] = {{connection->PollFd(), POLLIN, 0}, {cancelFd_, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, waitMs);
+    // The stop fd, when there is one, is only looked at: it stays set for its owner.
+    pollfd fds[3] = {
+        {connection->PollFd(), POLLIN, 0}, {cancelFd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const int ready = ::poll(fds, stopFd >= 0 ? 3 : 2, waitMs);
     if (ready < 0 && errno != EINTR) {
       break;
     }
-    if (fds[1].revents != 0) {
-      break; // cancelled by close()
+    if (fds[1].revents != 0 || (stopFd >= 0 && fds[2].revents != 0)) {
+      why = ReadEnd::kStopped; // cancelled by close(), or the owner's stop
+      break;
     }
     if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0 ||
         ((fds[0].revents & POLLHUP) != 0 && (fds[0].revents & POLLIN) == 0)) {

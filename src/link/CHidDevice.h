@@ -116,6 +116,15 @@ public:
   bool write(const std::uint8_t* buffer, std::size_t length, std::size_t* transferred,
              std::uint32_t timeoutMs);
 
+  // How a read without time-out ended.
+  enum class ReadEnd { kReport, kStopped, kGone };
+  // One report as `read` takes it, waiting without time-out until a report arrives,
+  // `stopFd` (an eventfd that is never drained here) becomes readable, or the interface
+  // fails or is closed. kStopped: the stop fd or close(); kGone: the device went away or
+  // the read failed. For listeners that must end within a bound when asked.
+  ReadEnd readUntilStopped(std::uint8_t* buffer, std::size_t length, std::size_t* transferred,
+                           int stopFd);
+
   // Extracts the fields of a received input report into `items`.
   // True while a report whose write timed out is still held by the kernel.
   bool writeStalled() const;
@@ -133,7 +142,8 @@ public:
 
 private:
   bool Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint8_t* writeData,
-                std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs);
+                std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs,
+                int stopFd = -1, ReadEnd* end = nullptr);
   bool ReadCapabilities(const platform::hid::HidInterfaceInfo& info);
   void FreeCapabilities();
 

@@ -88,6 +88,11 @@ protected:
     panels::RegisterPanelControls(resources.GetControlFactory());
     profile::RegisterProfileControls(resources.GetControlFactory());
     ui::SetDesktopServices(&desktop);
+#ifdef QUORVEX_TEST_UMOCKDEV
+    // Every handle of a umockdev node reads one shared queue: a listener on the
+    // secondary collection would take the command answers.
+    devices::AllowSyncListeners(false);
+#endif
   }
   void TearDown() override {
     window.reset();
@@ -998,6 +1003,150 @@ TEST_F(MainWndTest, DeviceReportGoesToTheWorkTool) {
   for (std::size_t i = 68; i < b.size(); ++i) {
     ASSERT_EQ(b[i], 0) << i;
   }
+}
+
+// --- sync listeners: codes the devices send on their secondary collection ---
+
+// Listeners need a node that gives each handle its own copy of every report.
+#ifdef QUORVEX_TEST_UMOCKDEV
+#define SkipWhereHandlesShareOneQueue() GTEST_SKIP() << "umockdev nodes share one queue"
+#else
+#define SkipWhereHandlesShareOneQueue() static_cast<void>(0)
+#endif
+
+// Threads of this process named as the pages' sync listeners.
+int SyncListenerThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name == "qx-sync" ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(MainWndTest, MouseCodesSetProfileAndStageAndOddReportsAreIgnored) {
+  SkipWhereHandlesShareOneQueue();
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  // The keyboard and the receiver's keyboard first, so that the mouse is claimed as one.
+  auto keyboard = PlugKeyboard();
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kKeyboard); }));
+  Server().Plug(std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeReceiverKeyboard()));
+  ASSERT_TRUE(PumpUntil([&] { return w.SlotTable()[2].connected == 1; }));
+  std::shared_ptr<devsim::CommandDevice> mouse(devsim::MakeMouse());
+  Server().Plug(mouse);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kMouse); }));
+  auto* page = dynamic_cast<devices::CQuorvexMouseDevice*>(w.Pages(Family::kMouse).front());
+  ASSERT_NE(page, nullptr);
+  clock.Advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(PumpUntil([&] {
+    return page->GetKeyList().size() == 11 && !page->IsDeviceBusy() &&
+           page->IsSyncWorkerRunning(devices::SyncLane::kDirect);
+  }));
+
+  mouse->SendSyncCode(0x1123);
+  ASSERT_TRUE(PumpUntil([&] { return page->GetActiveProfile() == 3; }));
+  EXPECT_EQ(page->GetActiveStage(), 2);
+
+  // Reports arrive in order: once the last one is seen, the ones before it were too.
+  const std::size_t vendor = mouse->commandInterface();
+  mouse->SendInput(vendor, {0x03});       // no value
+  mouse->SendInput(vendor, {0x03, 0x04}); // half a value
+  mouse->SendInput(vendor, {0x02, 0x07}); // another collection's report
+  mouse->SendSyncCode(0x1241);            // neither a profile nor a stage change
+  mouse->SendSyncCode(0x1005);
+  ASSERT_TRUE(PumpUntil([&] { return page->GetActiveProfile() == 5; }));
+  EXPECT_EQ(page->GetActiveStage(), 2);
+  EXPECT_TRUE(page->IsSyncWorkerRunning(devices::SyncLane::kDirect));
+
+  // Unplugged: the listener ends by itself; a change code without a channel is ignored.
+  Server().Unplug(*mouse);
+  EXPECT_TRUE(PumpUntil([&] { return !page->IsSyncWorkerRunning(devices::SyncLane::kDirect); }));
+  ASSERT_TRUE(PumpUntil([&] { return !page->IsChannelOpen(); }));
+  page->HandleSyncCode(devices::SyncLane::kDirect, 0x1001);
+  EXPECT_EQ(page->GetActiveProfile(), 5);
+}
+
+TEST_F(MainWndTest, KeyboardRequestsReadTheDeviceAgainAndAResetIsNotLostToALaterRequest) {
+  SkipWhereHandlesShareOneQueue();
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return page->IsSyncWorkerRunning(devices::SyncLane::kDirect); }));
+  EXPECT_EQ(page->GetSyncPath(devices::SyncLane::kDirect), w.SlotTable()[1].path);
+
+  // 0x0401: the settings block is read again (the device now says profile 2).
+  devsim::DeviceMemory memory = keyboard->Memory();
+  memory.settings[0] = 2;
+  keyboard->SetMemory(memory);
+  keyboard->SendSyncCode(0x0401);
+  // The request arms the item's timer when it reaches the window; time moves on until
+  // the read it starts has come back.
+  EXPECT_TRUE(PumpUntil([&] {
+    clock.Advance(std::chrono::milliseconds(10));
+    return page->GetActiveProfile() == 2 && !page->IsDeviceBusy();
+  }));
+
+  // 0x0402 then 0x0401 before the timer: the profile file is still reset.
+  const std::string file = page->GetProfileName();
+  Json::Value document = documents::ReadJsonDocument(file);
+  document["Device"][0]["KeyList"][5]["Assignment"] = 0x700000;
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(file, document));
+  keyboard->SendSyncCode(0x0402);
+  keyboard->SendSyncCode(0x0401);
+  keyboard->SendSyncCode(0x1003); // and a profile switch on the device
+  ASSERT_TRUE(PumpUntil([&] { return page->GetActiveProfile() == 3; }));
+  clock.Advance(std::chrono::milliseconds(50));
+  ASSERT_TRUE(PumpUntil([&] {
+    const Json::Value keys = documents::ReadJsonDocument(file)["Device"][0]["KeyList"];
+    return keys[5]["Assignment"] == keys[5]["DefaultAssignment"] && !page->IsDeviceBusy();
+  }));
+  EXPECT_NE(page->GetKeyList()[5].current.type, 0x70);
+}
+
+TEST_F(MainWndTest, SyncListenersEndOnUnplugSwitchAndWindowClose) {
+  SkipWhereHandlesShareOneQueue();
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return page->IsSyncWorkerRunning(devices::SyncLane::kDirect); }));
+  EXPECT_EQ(SyncListenerThreads(), 1);
+
+  // Unplugged: the listener ends (the read fails, then the collection is detached).
+  Server().Unplug(*keyboard);
+  EXPECT_TRUE(PumpUntil([&] {
+    return !page->IsSyncWorkerRunning(devices::SyncLane::kDirect) && SyncListenerThreads() == 0;
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return page->GetSecondaryPath().empty(); }));
+
+  // Back: a new listener on the new node; handed another path, it moves there.
+  keyboard = PlugKeyboard();
+  ASSERT_TRUE(PumpUntil([&] { return page->IsSyncWorkerRunning(devices::SyncLane::kDirect); }));
+  std::shared_ptr<devsim::CommandDevice> mouse(devsim::MakeMouse());
+  const std::string mousePath = [&] {
+    Server().Plug(mouse);
+    std::string found;
+    PumpUntil([&] { return !(found = FindPath(0, 0, 1, 3)).empty(); });
+    return found;
+  }();
+  ASSERT_FALSE(mousePath.empty());
+  page->AttachSecondaryCollection(mousePath, devices::KIND_KEYBOARD);
+  EXPECT_EQ(page->GetSyncPath(devices::SyncLane::kDirect), mousePath);
+  mouse->SendSyncCode(0x1004);
+  EXPECT_TRUE(PumpUntil([&] { return page->GetActiveProfile() == 4; }));
+
+  // The window closes: every listener has ended by the time it is gone.
+  ASSERT_GE(SyncListenerThreads(), 1);
+  w.Close(0);
+  loop.ProcessPending();
+  EXPECT_FALSE(w.IsCreated());
+  EXPECT_EQ(SyncListenerThreads(), 0);
 }
 
 } // namespace
