@@ -208,6 +208,9 @@ private:
   void RenameProfile();
   void ResetProfile();
   void OnFunctionTab(const std::string& name);
+  // Recoil patterns (MainWndRecoil.cpp); true when `name` is one of its buttons.
+  void ConnectRecoilPanel(devices::CQuorvexUSBDevice* page);
+  bool OnRecoilCommand(const std::string& name);
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

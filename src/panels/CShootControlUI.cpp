@@ -109,7 +109,7 @@ void CShootControlUI::SelectShot(int shot) {
       option->Selected(b == shot_, false);
     }
   }
-  SetText("bullet_select_index", std::to_string(shot_ + 1));
+  SetNamedText("bullet_select_index", std::to_string(shot_ + 1));
   ShowShot();
 }
 
@@ -118,9 +118,9 @@ void CShootControlUI::ShowShot() {
       devices::GetRecoilShot(devices::ReadRecoilPattern(folders_, gun_), shot_);
   ShowDirection(kXCheck, shot.left);
   ShowDirection(kYCheck, shot.up);
-  SetText(kXEdit, std::to_string(shot.x));
-  SetText(kYEdit, std::to_string(shot.y));
-  SetText(kDelayEdit, std::to_string(shot.delay));
+  SetNamedText(kXEdit, std::to_string(shot.x));
+  SetNamedText(kYEdit, std::to_string(shot.y));
+  SetNamedText(kDelayEdit, std::to_string(shot.delay));
 }
 
 bool CShootControlUI::SaveShot() {
@@ -172,7 +172,7 @@ std::string CShootControlUI::EditText(std::string_view name) const {
   return edit != nullptr ? edit->GetText() : std::string();
 }
 
-void CShootControlUI::SetText(std::string_view name, const std::string& text) {
+void CShootControlUI::SetNamedText(std::string_view name, const std::string& text) {
   if (ui::CControlUI* control = ui::CPaintManagerUI::FindSubControlByName(this, name)) {
     control->SetText(text);
   }

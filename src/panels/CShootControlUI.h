@@ -56,7 +56,7 @@ private:
   void Notify(ui::TNotifyUI& msg) override;
   void ShowDirection(std::string_view check, bool on);
   std::string EditText(std::string_view name) const;
-  void SetText(std::string_view name, const std::string& text);
+  void SetNamedText(std::string_view name, const std::string& text);
 
   devices::RecoilFolders folders_;
   int gun_ = 0;
