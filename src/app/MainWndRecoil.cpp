@@ -67,12 +67,11 @@ bool CMainWnd::OnRecoilCommand(const std::string& name) {
   } else {
     // The edit in hand counts even when it has not lost the focus yet.
     panel->SaveShot();
-    const bool queued =
-        devices::WriteRecoilPatterns(*page, panel->GetFolders(), [](int result) {
-          if (result != 1) {
-            platform::DebugPrintf("recoil patterns not written (%d)", result);
-          }
-        });
+    const bool queued = devices::WriteRecoilPatterns(*page, panel->GetFolders(), [](int result) {
+      if (result != 1) {
+        platform::DebugPrintf("recoil patterns not written (%d)", result);
+      }
+    });
     if (!queued) {
       platform::DebugOutput("recoil patterns: no device to write to");
     }

@@ -88,8 +88,8 @@ void CShootControlUI::SelectGun(int gun) {
   gun_ = std::clamp(gun, 0, devices::kRecoilGunCount - 1);
   for (int g = 0; g < devices::kRecoilGunCount; ++g) {
     const std::string name = std::string(kGunOption) + std::to_string(g);
-    if (auto* option = dynamic_cast<ui::COptionUI*>(
-            ui::CPaintManagerUI::FindSubControlByName(this, name))) {
+    if (auto* option =
+            dynamic_cast<ui::COptionUI*>(ui::CPaintManagerUI::FindSubControlByName(this, name))) {
       option->Selected(g == gun_, false);
     }
   }
@@ -104,8 +104,8 @@ void CShootControlUI::SelectShot(int shot) {
   shot_ = std::clamp(shot, 0, devices::kRecoilShotCount - 1);
   for (int b = 0; b < devices::kRecoilShotCount; ++b) {
     const std::string name = std::string(kShotOption) + std::to_string(b);
-    if (auto* option = dynamic_cast<ui::COptionUI*>(
-            ui::CPaintManagerUI::FindSubControlByName(this, name))) {
+    if (auto* option =
+            dynamic_cast<ui::COptionUI*>(ui::CPaintManagerUI::FindSubControlByName(this, name))) {
       option->Selected(b == shot_, false);
     }
   }
