@@ -341,8 +341,8 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     StepSelector(+1);
   } else if (EqualsNoCase(name, "default_btn")) {
     OnRestoreDefaults();
-  } else if (OnProfileCommand(name)) {
-    // a profile command
+  } else if (OnProfileCommand(name) || OnRecoilCommand(name)) {
+    // a profile or recoil pattern command
   } else if (int key = IndexAfter(name, "key_"); key >= 0) {
     OnKeyPictureClick(key);
   }

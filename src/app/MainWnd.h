@@ -217,6 +217,9 @@ private:
   bool OnPerformanceNotify(ui::TNotifyUI& msg);
   void RefreshPerformance(devices::CQuorvexUSBDevice* page);
   void ShowRepeatDelay(devices::CQuorvexUSBDevice* page, int option);
+  // Recoil patterns (MainWndRecoil.cpp); true when `name` is one of its buttons.
+  void ConnectRecoilPanel(devices::CQuorvexUSBDevice* page);
+  bool OnRecoilCommand(const std::string& name);
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

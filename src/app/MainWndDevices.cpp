@@ -149,6 +149,7 @@ devices::CQuorvexUSBDevice* CMainWnd::CreatePage(Family family, int catalogRow) 
   page->BindPage();
   ConnectProfile(page);
   ConnectKeyPanel(page);
+  ConnectRecoilPanel(page);
   const int pageTab = pageSwitch->GetCount() - 1;
   pages_[static_cast<std::size_t>(family)].push_back(page);
 

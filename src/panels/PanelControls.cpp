@@ -11,6 +11,7 @@
 #include "panels/CMpDevicePowerUI.h"
 #include "panels/CRedioMacroButtonUI.h"
 #include "panels/CSelectPanelUI.h"
+#include "panels/CShootControlUI.h"
 #include "panels/CWndUI.h"
 #include "ui/ControlFactory.h"
 
@@ -39,6 +40,7 @@ void RegisterPanelControls(ui::CControlFactory& factory) {
   Register<CHandImgSelectButtonUI>(factory, "HandImgSelectButton");
   Register<CRedioMacroButtonUI>(factory, "RedioMacroButton");
   Register<CKeySetControlUI>(factory, "KeySetControl");
+  Register<CShootControlUI>(factory, "ShootControl");
   Register<devices::CQuorvexUSBDevice>(factory, "QuorvexUSBDevice");
 }
 
