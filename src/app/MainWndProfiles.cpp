@@ -58,9 +58,12 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
             ui::CPaintManagerUI::FindSubControlByName(selector, profile::kTabOptions[t - 1])) {
       const bool built =
           (t == kKeyTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
-          (t == kSystemTab && type == devices::kTypeKeyboard) ||
+          (t == kSystemTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
           (t == kPointerTab && type == devices::kTypeMouse);
       option->SetVisible(built);
+      if (t == kSystemTab && type == devices::kTypeMouse) {
+        option->SetText("tab_recoil_text"); // the mouse's fourth panel is its recoil patterns
+      }
     }
   }
   selector->SelectTab(kKeyTab);
