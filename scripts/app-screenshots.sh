@@ -9,6 +9,8 @@
 #   main_window_no_device_<dpi>      every device unplugged
 #   profile_menu_<page>_<dpi>        the profile selector's menu open (keyboard, mouse)
 #   profile_rename_<page>_<dpi>      a profile being renamed
+#   performance_mouse_<dpi>, pointer_mouse_<dpi>, recoil_mouse_<dpi>, options_keyboard_<dpi>
+#                                    the pages' other panels
 #   keyset_<function>_<page>_<dpi>[_zh]  the keyboard and mouse pages with the key
 #                                    assignment panel on each function, in English
 #                                    and (_zh) Chinese
@@ -139,6 +141,30 @@ profile_shots() {
   sleep 0.3
 }
 
+# The page's other panels: performance_mouse (stages and report rate), pointer_mouse,
+# recoil_mouse, options_keyboard; then back to the keys.
+panel_shots() {
+  local family=$1
+  if [ "$family" = mouse ]; then
+    "$demo" click "$(shown_name cursor_Op_tab)" >/dev/null
+    sleep 0.4
+    shot performance_mouse
+    "$demo" click "$(shown_name mouse_device_seting_option_1)" >/dev/null
+    sleep 0.4
+    shot pointer_mouse
+    "$demo" click "$(shown_name mouse_device_seting_option_0)" >/dev/null
+    "$demo" click "$(shown_name system_Op_tab)" >/dev/null
+    sleep 0.4
+    shot recoil_mouse
+  else
+    "$demo" click "$(shown_name system_Op_tab)" >/dev/null
+    sleep 0.4
+    shot options_keyboard
+  fi
+  "$demo" click "$(shown_name key_Op_tab)" >/dev/null
+  sleep 0.3
+}
+
 # One run of the demo in a language: "en" takes every picture, "zh" (a new user whose
 # locale is Chinese) the key assignment panel's.
 pass() {
@@ -175,7 +201,7 @@ pass() {
     # The keyboard and mouse pages with a key picked and the key assignment panel on
     # each function the page offers.
     if [ "$current" = keyboard ] || [ "$current" = mouse ]; then
-      [ "$lang" = en ] && profile_shots "$current"
+      [ "$lang" = en ] && profile_shots "$current" && panel_shots "$current"
       keyset_shots "$current"
     fi
     "$demo" click device_select_next >/dev/null

@@ -369,7 +369,11 @@ void ControlWidget::PaintStateImage(QPainter& painter, const QRect& rect) {
   const bool enabled = control_->IsEnabledInTree();
   std::vector<std::string_view> order;
   if (!enabled) {
-    order = {"disabledimage"};
+    // A selected option that cannot be changed still shows that it is selected.
+    if (IsSelectedState()) {
+      order.push_back("selecteddisabledimage");
+    }
+    order.push_back("disabledimage");
   } else {
     if (IsSelectedState()) {
       if (pressed_) {

@@ -78,14 +78,15 @@ void CMainWnd::RefreshPerformance(devices::CQuorvexUSBDevice* page) {
     const int active = mouse->GetActiveStage();
     int enabled = 0;
     for (int i = 0; i < kStages && i < static_cast<int>(stages.size()); ++i) {
-      enabled += stages[static_cast<std::size_t>(i)].active != 0 ? 1 : 0;
+      enabled += stages[static_cast<std::size_t>(i)].active != 0 || i == active ? 1 : 0;
     }
     for (int i = 0; i < kStages; ++i) {
       const std::string n = std::to_string(i);
       const bool known = i < static_cast<int>(stages.size());
       const documents::DpiStage stage =
           known ? stages[static_cast<std::size_t>(i)] : documents::DpiStage{};
-      const bool on = stage.active != 0;
+      // The stage in use is always shown enabled, whatever a device reported.
+      const bool on = stage.active != 0 || i == active;
       if (ui::CSliderUI* slider = SliderIn(page, "DPI_slider_" + n)) {
         slider->SetMinValue(0);
         slider->SetMaxValue(scale.steps > 0 ? scale.steps : 100);

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/clock/RealClock.h"
 #include "ui/MessageLoop.h"
+#include "ui/Option.h"
 #include "ui/PaintManager.h"
 #include "ui/TabLayout.h"
 
@@ -341,7 +342,31 @@ void CQuorvexUSBDevice::SetHostLighting(bool on) {
 
 // --- binding ---
 
+namespace {
+
+// Option groups belong to the window, and every page carries the same panels: each
+// page's groups take a mark of their own, so that a choice on one page never clears
+// an option of another.
+void ScopeOptionGroups(ui::CControlUI* control, const std::string& mark) {
+  if (auto* option = dynamic_cast<ui::COptionUI*>(control);
+      option != nullptr && !option->GetGroup().empty() && !option->GetGroup().ends_with(mark)) {
+    option->SetGroup(option->GetGroup() + mark);
+  }
+  if (auto* container = dynamic_cast<ui::CContainerUI*>(control)) {
+    for (int i = 0; i < container->GetCount(); ++i) {
+      ScopeOptionGroups(container->GetItemAt(i), mark);
+    }
+  }
+}
+
+} // namespace
+
 void CQuorvexUSBDevice::BindPage() {
+  static int pagesBound = 0; // UI thread
+  if (groupMark_.empty()) {
+    groupMark_ = "@page" + std::to_string(++pagesBound);
+  }
+  ScopeOptionGroups(this, groupMark_);
   if (pageLayout_.empty()) {
     keyCount_ = 0;
     keyButtons_.clear();

@@ -462,6 +462,7 @@ private:
   std::string configBaseName_;
   std::string modelFolder_;
   std::string secondaryPath_;
+  std::string groupMark_; // appended to the option groups inside the page
   std::uint16_t secondaryKind_ = 0;
   // One listener per lane; they only post to the message loop, never touch the page.
   std::array<std::unique_ptr<CDeviceSyncWorker>, kSyncLaneCount> syncWorkers_;

@@ -48,11 +48,14 @@ if grep -Evq '^[0-9a-f]+$' <<<"$frames"; then
 fi
 
 # A refused request: an error line, exit code 1, nothing changed.
-before=$("$demo" state)
+# (The pages' own device work may come and go meanwhile: the busy field is left out.)
+strip_busy() { sed 's/ busy=[^ ]*//'; }
+before=$("$demo" state | strip_busy)
 out=$("$demo" click no_such_control)
 code=$?
 [ $code -eq 1 ] && [[ $out == error* ]] || fail "a click on a missing control answered $code: $out"
-[ "$("$demo" state)" = "$before" ] || fail "a refused request changed the window"
+after=$("$demo" state | strip_busy)
+[ "$after" = "$before" ] || fail "a refused request changed the window: $before -> $after"
 [[ $("$demo" dialog) == "ok modal=none file=none" ]] || fail "a modal window is open"
 
 stop_demo
