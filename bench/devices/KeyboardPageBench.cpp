@@ -19,6 +19,7 @@
 #include "platform/hid/HidBackend.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "profile/ProfileControls.h"
+#include "profile/ProfileStore.h"
 #include "ui/DialogBuilder.h"
 #include "ui/MessageLoop.h"
 #include "ui/PaintManager.h"
@@ -160,7 +161,46 @@ void BM_KeyboardWriteKeysAndSettings(benchmark::State& state) {
   }
 }
 
+// A profile switch as the main window runs it after a choice in the profile combo:
+// the page takes the other profile's file, loads it, checks its macro keys, refreshes,
+// and writes the settings block, the macro image and the key table. Two profiles of the
+// profile list take turns.
+void BM_KeyboardProfileSwitch(benchmark::State& state) {
+  Fixture f;
+  if (f.page == nullptr) {
+    state.SkipWithError("keyboard page or emulated keyboard missing");
+    return;
+  }
+  f.page->OnDeviceReady();
+  f.Finish();
+  profile::CProfileStore store;
+  store.SetFolders(f.page->GetUserDataFolder(), f.page->GetDefaultProfilePath());
+  store.Load();
+  store.Add({"profile1"});
+  const std::vector<profile::ProfileEntry> entries = store.Entries();
+  if (entries.size() != 2) {
+    state.SkipWithError("the profile list was not made");
+    return;
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    f.page->SetProfileBaseName(store.Select(static_cast<int>(next)));
+    next = 1 - next;
+    f.page->LoadProfile();
+    f.page->ValidateMacroKeys();
+    f.page->RefreshPanels();
+    {
+      devices::DeviceJobBatch batch(*f.page, "profile switch");
+      f.page->WriteSettings(0, 0, 1, 1920, 1080);
+      f.page->WriteMacros(f.page->GetUsedMacros());
+      f.page->WriteKeys(0);
+    }
+    f.Finish();
+  }
+}
+
 BENCHMARK(BM_KeyboardFirstRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_KeyboardProfileSwitch)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_KeyboardWriteKeysAndSettings)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -534,6 +534,9 @@ void CMainWnd::Shutdown() {
     // The table owns the detector from here; an abandoned one stays alive.
     workers_.Put(CWorkerTable::kDetectorEntry, std::move(detector_));
   }
+  // A worker waiting in a send to this window would otherwise wait for a window that
+  // now waits for it.
+  GetLoop()->RefuseSends(GetHWND());
   workers_.StopAll();
   StopSyncWorkers();
   trayMenu_.reset();

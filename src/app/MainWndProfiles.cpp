@@ -206,6 +206,8 @@ void CMainWnd::SwitchProfile(devices::CQuorvexUSBDevice* page) {
   page->LoadProfile();
   page->ValidateMacroKeys();
   page->RefreshPanels();
+  // Settings, macros and keys reach the device as one job.
+  devices::DeviceJobBatch batch(*page, "profile switch");
   page->WriteSettings(0, 0, 1, screenSize_.cx, screenSize_.cy);
   WriteMacrosAndKeys(page);
 }

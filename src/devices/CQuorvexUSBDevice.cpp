@@ -75,9 +75,53 @@ bool CQuorvexUSBDevice::CloseChannel() {
   return commands && stream;
 }
 
+DeviceJobBatch::DeviceJobBatch(CQuorvexUSBDevice& page, std::string name)
+    : page_(page), name_(std::move(name)) {
+  if (page_.batch_ == nullptr) {
+    page_.batch_ = &jobs_;
+    owner_ = true;
+  }
+}
+
+DeviceJobBatch::~DeviceJobBatch() {
+  if (!owner_) {
+    return;
+  }
+  page_.batch_ = nullptr;
+  if (jobs_.empty()) {
+    return;
+  }
+  // One job: the groups run back to back on the worker, and their follow-ups run on
+  // the UI thread in the same order, each with its own result.
+  auto jobs = std::make_shared<std::vector<DeviceJob>>(std::move(jobs_));
+  auto results = std::make_shared<std::vector<int>>(jobs->size(), 0);
+  page_.PostDeviceJob({kJobUnique, name_,
+                       [jobs, results] {
+                         int first = link::kResultSuccess;
+                         for (std::size_t i = 0; i < jobs->size(); ++i) {
+                           (*results)[i] = (*jobs)[i].run ? (*jobs)[i].run() : 0;
+                           if (first == link::kResultSuccess) {
+                             first = (*results)[i];
+                           }
+                         }
+                         return first;
+                       },
+                       [jobs, results](int) {
+                         for (std::size_t i = 0; i < jobs->size(); ++i) {
+                           if ((*jobs)[i].done) {
+                             (*jobs)[i].done((*results)[i]);
+                           }
+                         }
+                       }});
+}
+
 bool CQuorvexUSBDevice::PostDeviceJob(DeviceJob job) {
   if (!channel_.isOpen()) {
     return false;
+  }
+  if (batch_ != nullptr) {
+    batch_->push_back(std::move(job));
+    return true;
   }
   {
     std::lock_guard lock(wakeLock_);

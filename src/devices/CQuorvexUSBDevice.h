@@ -113,6 +113,26 @@ std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_vie
 // ASCII case-insensitive equality (control names and prefixes of the skins).
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
+class CQuorvexUSBDevice;
+
+// While one lives, the page's PostDeviceJob collects the jobs instead of posting them;
+// when it ends they go to the device worker as one job: their command groups run back
+// to back, nothing of the page's comes between them, and their follow-ups run in order
+// with their own results. A batch opened while another one collects joins it. UI thread.
+class DeviceJobBatch {
+public:
+  DeviceJobBatch(CQuorvexUSBDevice& page, std::string name);
+  ~DeviceJobBatch();
+  DeviceJobBatch(const DeviceJobBatch&) = delete;
+  DeviceJobBatch& operator=(const DeviceJobBatch&) = delete;
+
+private:
+  CQuorvexUSBDevice& page_;
+  std::string name_;
+  std::vector<DeviceJob> jobs_;
+  bool owner_ = false;
+};
+
 class CQuorvexUSBDevice : public ui::CHorizontalLayoutUI, public ui::INotifyUI {
 public:
   CQuorvexUSBDevice();
@@ -463,6 +483,8 @@ private:
   std::string modelFolder_;
   std::string secondaryPath_;
   std::string groupMark_; // appended to the option groups inside the page
+  friend class DeviceJobBatch;
+  std::vector<DeviceJob>* batch_ = nullptr; // the open batch's jobs (UI thread)
   std::uint16_t secondaryKind_ = 0;
   // One listener per lane; they only post to the message loop, never touch the page.
   std::array<std::unique_ptr<CDeviceSyncWorker>, kSyncLaneCount> syncWorkers_;

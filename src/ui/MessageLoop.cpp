@@ -95,7 +95,7 @@ SendResult CMessageLoop::SendMessage(WindowHandle window, std::uint32_t msg, WPa
   auto slot = std::make_shared<SendSlot>();
   {
     std::lock_guard lock(mutex_);
-    if (stopped_ || windows_.count(window) == 0) {
+    if (stopped_ || windows_.count(window) == 0 || refusingSends_.count(window) != 0) {
       return {};
     }
     queue_.push_back(Entry{window, msg, wParam, lParam, {}, slot});
@@ -404,10 +404,28 @@ WindowHandle CMessageLoop::RegisterWindow(CWindowWnd* window) {
   return h;
 }
 
+void CMessageLoop::RefuseSends(WindowHandle window) {
+  {
+    std::lock_guard lock(mutex_);
+    refusingSends_.insert(window);
+    for (auto it = queue_.begin(); it != queue_.end();) {
+      if (!it->task && it->window == window && it->send) {
+        it->send->done = true;
+        it->send->result = {};
+        it = queue_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  sendDone_.notify_all();
+}
+
 void CMessageLoop::UnregisterWindow(WindowHandle window) {
   {
     std::lock_guard lock(mutex_);
     windows_.erase(window);
+    refusingSends_.erase(window);
     for (auto it = queue_.begin(); it != queue_.end();) {
       if (!it->task && it->window == window) {
         if (it->send) {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvex::platform {
@@ -92,6 +93,11 @@ public:
   // Handles every message queued now, the due timers, pending asynchronous
   // notifications and layouts. Returns the number of messages and timers handled.
   std::size_t ProcessPending();
+  // Completes the waiting SendMessage calls of other threads to `window` with
+  // delivered == false and refuses further ones; posted messages still arrive. A window
+  // that is about to wait for its worker threads calls it, so that none of them stays
+  // blocked in a send the window will not answer.
+  void RefuseSends(WindowHandle window);
   // Completes every waiting SendMessage with delivered == false and refuses further
   // posts and sends. Called by the destructor.
   void Shutdown();
@@ -186,6 +192,7 @@ private:
   int waitingSenders_ = 0; // threads inside SendMessage's wait
   std::deque<Entry> queue_;
   std::unordered_map<WindowHandle, CWindowWnd*> windows_;
+  std::unordered_set<WindowHandle> refusingSends_;
   WindowHandle nextHandle_ = 1;
   bool stopped_ = false;
   bool woken_ = false;

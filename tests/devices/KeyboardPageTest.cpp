@@ -341,6 +341,38 @@ protected:
   std::vector<std::pair<std::string, int>> results;
 };
 
+TEST_F(KeyboardPageTest, ABatchRunsItsGroupsAsOneJobAndEachFollowUpWithItsResult) {
+  auto keyboard = std::make_shared<devsim::KeyboardDevice>();
+  CQuorvexKeyboardDevice* page = Connect(keyboard);
+  ASSERT_NE(page, nullptr);
+  std::vector<std::string> ran;   // worker
+  std::vector<std::string> heard; // UI thread
+  const auto job = [&](const char* name, int result) {
+    return devices::DeviceJob{
+        0, name,
+        [&ran, name, result] {
+          ran.push_back(name);
+          return result;
+        },
+        [&heard, name](int r) { heard.push_back(std::string(name) + "=" + std::to_string(r)); }};
+  };
+  {
+    devices::DeviceJobBatch batch(*page, "three");
+    ASSERT_TRUE(page->PostDeviceJob(job("settings", 1)));
+    {
+      devices::DeviceJobBatch inner(*page, "joins"); // a batch inside a batch joins it
+      ASSERT_TRUE(page->PostDeviceJob(job("macros", 0)));
+    }
+    ASSERT_TRUE(page->PostDeviceJob(job("keys", 1)));
+    Settle();
+    EXPECT_TRUE(ran.empty()); // nothing runs while the batch collects
+  }
+  Settle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"settings", "macros", "keys"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"settings=1", "macros=0", "keys=1"}));
+  page->CloseChannel();
+}
+
 TEST_F(KeyboardPageTest, FirstReadIsOneJobAndPlacesEveryKey) {
   auto keyboard = std::make_shared<devsim::KeyboardDevice>();
   devsim::DeviceMemory memory = keyboard->Memory();

@@ -109,6 +109,21 @@ TEST_F(MessageLoopThreadTest, APendingSendReturnsWhenTheWindowIsDestroyed) {
   EXPECT_EQ(handledCount, 0);
 }
 
+TEST_F(MessageLoopThreadTest, AWindowThatRefusesSendsReleasesItsSendersAndStillGetsPosts) {
+  SendResult result{true, 7};
+  std::thread worker([&] { result = loop.SendMessage(window->GetHWND(), kMsgWork, 1, 1); });
+  WaitQueued(1);
+  loop.RefuseSends(window->GetHWND());
+  worker.join();
+  EXPECT_FALSE(result.delivered);
+  std::thread late([&] { result = loop.SendMessage(window->GetHWND(), kMsgWork, 1, 1); });
+  late.join();
+  EXPECT_FALSE(result.delivered);
+  EXPECT_TRUE(loop.PostMessage(window->GetHWND(), kMsgWork, 1, 0));
+  loop.ProcessPending();
+  EXPECT_EQ(handledCount, 1);
+}
+
 TEST_F(MessageLoopThreadTest, APendingSendReturnsWhenTheLoopShutsDown) {
   SendResult result{true, 7};
   std::thread worker([&] { result = loop.SendMessage(window->GetHWND(), kMsgWork, 1, 1); });
