@@ -331,4 +331,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+std::string MakeUniqueTimestampId(const std::function<bool(const std::string&)>& taken) {
+  const std::string stamp = MakeTimestampId();
+  std::string id = stamp;
+  for (int n = 1; taken && taken(id); ++n) {
+    id = stamp + "_" + std::to_string(n);
+  }
+  return id;
+}
+
 } // namespace quorvex::documents

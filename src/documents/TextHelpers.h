@@ -9,6 +9,7 @@
 // Thread safety: every function is reentrant.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ namespace quorvex::documents {
 // minute, second, millisecond. Names profile, macro and light effect files. Two calls
 // in the same millisecond give the same text.
 std::string MakeTimestampId();
+// A timestamp identifier that `taken` does not claim: the timestamp, or the timestamp
+// with "_1", "_2", ... (two made within one millisecond would otherwise be the same,
+// and name the same file).
+std::string MakeUniqueTimestampId(const std::function<bool(const std::string&)>& taken);
 // The same text for a given time (for tests and callers with their own clock).
 std::string FormatTimestampId(int year, int month, int day, int hour, int minute, int second,
                               int millisecond);

@@ -167,9 +167,7 @@ const std::vector<MacroEntry>& CMacroLibrary::OpenMacroLibrary() {
 }
 
 std::string CMacroLibrary::NewIdentifier() const {
-  // Two macros made within one millisecond would share a timestamp and a file.
-  const std::string stamp = documents::MakeTimestampId();
-  const auto used = [&](const std::string& id) {
+  return documents::MakeUniqueTimestampId([&](const std::string& id) {
     if (FileExists(MacroPath(id))) {
       return true;
     }
@@ -179,12 +177,7 @@ std::string CMacroLibrary::NewIdentifier() const {
       }
     }
     return false;
-  };
-  std::string id = stamp;
-  for (int n = 1; used(id); ++n) {
-    id = stamp + "_" + std::to_string(n);
-  }
-  return id;
+  });
 }
 
 bool CMacroLibrary::Commit(Json::Value library) {

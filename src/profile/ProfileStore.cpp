@@ -105,10 +105,7 @@ bool CProfileStore::WriteList(const Json::Value& list) const {
 }
 
 std::string CProfileStore::NewIdentifier(const Json::Value& list) const {
-  // Two profiles made within one millisecond would share a timestamp, and the second
-  // would overwrite the first one's file: a suffix keeps them apart.
-  const std::string stamp = documents::MakeTimestampId();
-  const auto used = [&](const std::string& id) {
+  return documents::MakeUniqueTimestampId([&](const std::string& id) {
     if (FileExists(ProfilePath(id))) {
       return true;
     }
@@ -120,12 +117,7 @@ std::string CProfileStore::NewIdentifier(const Json::Value& list) const {
       }
     }
     return false;
-  };
-  std::string id = stamp;
-  for (int n = 1; used(id); ++n) {
-    id = stamp + "_" + std::to_string(n);
-  }
-  return id;
+  });
 }
 
 bool CProfileStore::WriteProfile(Json::Value source, const ProfileEntry& entry) const {

@@ -404,30 +404,11 @@ WindowHandle CMessageLoop::RegisterWindow(CWindowWnd* window) {
   return h;
 }
 
-void CMessageLoop::RefuseSends(WindowHandle window) {
+void CMessageLoop::DropEntriesOf(WindowHandle window, bool sendsOnly) {
   {
     std::lock_guard lock(mutex_);
-    refusingSends_.insert(window);
     for (auto it = queue_.begin(); it != queue_.end();) {
-      if (!it->task && it->window == window && it->send) {
-        it->send->done = true;
-        it->send->result = {};
-        it = queue_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  sendDone_.notify_all();
-}
-
-void CMessageLoop::UnregisterWindow(WindowHandle window) {
-  {
-    std::lock_guard lock(mutex_);
-    windows_.erase(window);
-    refusingSends_.erase(window);
-    for (auto it = queue_.begin(); it != queue_.end();) {
-      if (!it->task && it->window == window) {
+      if (!it->task && it->window == window && (it->send || !sendsOnly)) {
         if (it->send) {
           it->send->done = true;
           it->send->result = {};
@@ -439,6 +420,23 @@ void CMessageLoop::UnregisterWindow(WindowHandle window) {
     }
   }
   sendDone_.notify_all();
+}
+
+void CMessageLoop::RefuseSends(WindowHandle window) {
+  {
+    std::lock_guard lock(mutex_);
+    refusingSends_.insert(window);
+  }
+  DropEntriesOf(window, true);
+}
+
+void CMessageLoop::UnregisterWindow(WindowHandle window) {
+  {
+    std::lock_guard lock(mutex_);
+    windows_.erase(window);
+    refusingSends_.erase(window);
+  }
+  DropEntriesOf(window, false);
   KillTimersOf(window);
 }
 

@@ -143,6 +143,9 @@ public:
   void RequestPass();
 
 private:
+  // Removes the queued messages of `window` (only the waiting sends with `sendsOnly`);
+  // each waiting send completes as not delivered.
+  void DropEntriesOf(WindowHandle window, bool sendsOnly);
   struct SendSlot {
     bool done = false;
     SendResult result;
