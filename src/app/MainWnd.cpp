@@ -4,6 +4,7 @@
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
+#include "documents/TextHelpers.h"
 #include "panels/CDeviceOptionUI.h"
 #include "platform/DebugOutput.h"
 #include "ui/DesktopServices.h"
@@ -23,15 +24,9 @@
 namespace quorvex::app {
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         documents::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
 }
 
 // The index after a name prefix ("key_12" -> 12), or -1.
@@ -226,20 +221,20 @@ void CMainWnd::OnWindowInit() {
 }
 
 std::unique_ptr<ui::CControlUI> CMainWnd::CreateControl(std::string_view className) {
-  if (EqualsNoCase(className, "QuorvexMouseDevice")) {
+  if (documents::EqualsNoCaseAscii(className, "QuorvexMouseDevice")) {
     return std::make_unique<devices::CQuorvexMouseDevice>();
   }
-  if (EqualsNoCase(className, "QuorvexKeyboardDevice")) {
+  if (documents::EqualsNoCaseAscii(className, "QuorvexKeyboardDevice")) {
     return std::make_unique<devices::CQuorvexKeyboardDevice>();
   }
   for (std::string_view tag : kPageTags) {
-    if (EqualsNoCase(className, tag)) {
+    if (documents::EqualsNoCaseAscii(className, tag)) {
       // Families without a page class of their own yet run on the common page.
       return std::make_unique<devices::CQuorvexUSBDevice>();
     }
   }
   for (const SubtreeTag& subtree : kSubtreeTags) {
-    if (EqualsNoCase(className, subtree.tag)) {
+    if (documents::EqualsNoCaseAscii(className, subtree.tag)) {
       ui::CDialogBuilder builder;
       return builder.Create(std::string(subtree.file), this, GetPaintManager());
     }
@@ -274,7 +269,7 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
   } else if (type == ui::notify::kReturn && name == "device_profile_name_edit") {
     RenameProfile();
   } else if (type == ui::notify::kItemSelect) {
-    if (EqualsNoCase(name, "device_profile_combo")) {
+    if (documents::EqualsNoCaseAscii(name, "device_profile_combo")) {
       // Quick successive choices end in one switch.
       SetTimer(kTimerProfileSwitch, 400);
     }
@@ -288,7 +283,7 @@ void CMainWnd::OnSelectChanged(ui::TNotifyUI& msg) {
     OnFunctionTab(name);
     return;
   }
-  if (EqualsNoCase(name, "device_select")) {
+  if (documents::EqualsNoCaseAscii(name, "device_select")) {
     // Only the option that became selected picks its device; the others report being
     // cleared.
     auto* option = dynamic_cast<ui::COptionUI*>(msg.sender);
@@ -309,7 +304,7 @@ void CMainWnd::OnSelectChanged(ui::TNotifyUI& msg) {
 void CMainWnd::OnClick(ui::TNotifyUI& msg) {
   const std::string& name = msg.sender->GetName();
   ui::IDesktopServices* desktop = ui::GetDesktopServices();
-  if (EqualsNoCase(name, "closebtn")) {
+  if (documents::EqualsNoCaseAscii(name, "closebtn")) {
     // Without a notification area a hidden window could not be brought back: it is
     // minimised instead, and the title bar's menu button offers the tray menu.
     if (!trayShown_ && desktop != nullptr) {
@@ -317,29 +312,29 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     } else {
       HideToTray();
     }
-  } else if (EqualsNoCase(name, "menubtn")) {
+  } else if (documents::EqualsNoCaseAscii(name, "menubtn")) {
     OpenTrayMenu(msg.sender);
-  } else if (EqualsNoCase(name, "nodevice_ok_btn")) {
+  } else if (documents::EqualsNoCaseAscii(name, "nodevice_ok_btn")) {
     ShowWindow(false);
-  } else if (EqualsNoCase(name, "control_light_status")) {
+  } else if (documents::EqualsNoCaseAscii(name, "control_light_status")) {
     ToggleLightControl();
-  } else if (EqualsNoCase(name, "minbtn")) {
+  } else if (documents::EqualsNoCaseAscii(name, "minbtn")) {
     if (desktop != nullptr) {
       desktop->MinimizeWindow(GetHWND());
     }
-  } else if (EqualsNoCase(name, "maxbtn")) {
+  } else if (documents::EqualsNoCaseAscii(name, "maxbtn")) {
     if (desktop != nullptr) {
       desktop->MaximizeWindow(GetHWND());
     }
-  } else if (EqualsNoCase(name, "restorebtn")) {
+  } else if (documents::EqualsNoCaseAscii(name, "restorebtn")) {
     if (desktop != nullptr) {
       desktop->RestoreWindow(GetHWND());
     }
-  } else if (EqualsNoCase(name, "device_select_prev")) {
+  } else if (documents::EqualsNoCaseAscii(name, "device_select_prev")) {
     StepSelector(-1);
-  } else if (EqualsNoCase(name, "device_select_next")) {
+  } else if (documents::EqualsNoCaseAscii(name, "device_select_next")) {
     StepSelector(+1);
-  } else if (EqualsNoCase(name, "default_btn")) {
+  } else if (documents::EqualsNoCaseAscii(name, "default_btn")) {
     OnRestoreDefaults();
   } else if (OnProfileCommand(name) || OnRecoilCommand(name)) {
     // a profile or recoil pattern command

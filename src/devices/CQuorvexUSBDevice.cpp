@@ -40,13 +40,6 @@ std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_vie
   return std::make_pair(text.substr(0, cut + 1), number);
 }
 
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 CQuorvexUSBDevice::CQuorvexUSBDevice()
     : deviceWorker_("qx-device", [this] { WakeForJobs(); }),
       streamWorker_("qx-ledstream", nullptr) {}

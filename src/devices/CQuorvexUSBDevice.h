@@ -26,6 +26,7 @@
 #include "documents/CBasicProfiledata.h"
 #include "documents/JsonFileCache.h"
 #include "documents/Records.h"
+#include "documents/TextHelpers.h"
 #include "link/CDeviceChannel.h"
 #include "platform/clock/Clock.h"
 #include "ui/BoxLayout.h"
@@ -111,7 +112,7 @@ inline constexpr std::chrono::milliseconds kWorkerStopBound{1000};
 // Nothing for a text without '_' or whose tail is not a plain decimal number.
 std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_view text);
 // ASCII case-insensitive equality (control names and prefixes of the skins).
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
+using documents::EqualsNoCaseAscii;
 
 class CQuorvexUSBDevice;
 

@@ -340,4 +340,19 @@ std::string MakeUniqueTimestampId(const std::function<bool(const std::string&)>&
   return id;
 }
 
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace quorvex::documents

@@ -64,6 +64,10 @@ IndexSuffix SplitIndexSuffix(std::string_view text);
 // (ASCII and Unicode white space).
 bool IsBlankName(std::string_view text);
 
+// True when the two texts are equal without regard to the case of ASCII letters (names
+// of controls, methods, file extensions).
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
+
 // True when the two texts are equal without regard to letter case, for every script
 // with case (Latin, Greek, Cyrillic, ...): each character is compared in its lower-case
 // form. Invalid UTF-8 compares byte for byte.

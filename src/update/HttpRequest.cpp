@@ -1,5 +1,6 @@
 #include "update/HttpRequest.h"
 
+#include "documents/TextHelpers.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>
@@ -27,15 +28,9 @@ void InitCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         documents::EqualsNoCaseAscii(text.substr(0, prefix.size()), prefix);
 }
 
 struct Transfer {
@@ -167,8 +162,8 @@ int HttpLastError() {
 int HttpRequest(std::string_view method, const std::string& url, std::string_view body,
                 std::string& answer, const HttpOptions& options) {
   tLastError = kLastErrorNone;
-  const bool isPost = EqualsNoCase(method, "POST");
-  if (!isPost && !EqualsNoCase(method, "GET")) {
+  const bool isPost = documents::EqualsNoCaseAscii(method, "POST");
+  if (!isPost && !documents::EqualsNoCaseAscii(method, "GET")) {
     tLastError = kLastErrorBadMethod;
     return -1;
   }

@@ -1,5 +1,6 @@
 #include "windows/CMsgWnd.h"
 
+#include "documents/TextHelpers.h"
 #include "platform/DebugOutput.h"
 #include "ui/ResourceManager.h"
 #include "windows/WindowButtons.h"
@@ -84,11 +85,11 @@ void CMsgWnd::Notify(ui::TNotifyUI& msg) {
     return;
   }
   const std::string& name = msg.sender->GetName();
-  if (EqualsNoCase(name, "confirm_btn")) {
+  if (documents::EqualsNoCaseAscii(name, "confirm_btn")) {
     Close(kMessageConfirmed);
     return;
   }
-  if (EqualsNoCase(name, "cancel_btn")) {
+  if (documents::EqualsNoCaseAscii(name, "cancel_btn")) {
     Close(kMessageDismissed);
     return;
   }

@@ -1,23 +1,11 @@
 #include "windows/WindowButtons.h"
 
+#include "documents/TextHelpers.h"
 #include "ui/DesktopServices.h"
 
 #include <cctype>
 
 namespace quorvex::windows {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 CaptionButton CaptionButtonOf(std::string_view name) {
   struct Entry {
@@ -30,7 +18,7 @@ CaptionButton CaptionButtonOf(std::string_view name) {
       {"menubtn", CaptionButton::kMenu},
   };
   for (const Entry& e : kButtons) {
-    if (EqualsNoCase(name, e.name)) {
+    if (documents::EqualsNoCaseAscii(name, e.name)) {
       return e.button;
     }
   }
