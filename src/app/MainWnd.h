@@ -202,6 +202,8 @@ private:
   // The page's macro image and key table to the device. False when the macros do not
   // fit (the user was told by how much) and nothing was written.
   bool WriteMacrosAndKeys(devices::CQuorvexUSBDevice* page);
+  // The current language's text of a key (the key itself without one).
+  std::string TextOf(std::string_view key) const;
   // Profiles (MainWndProfiles.cpp): the page's selector loads its list and names the
   // profile the page loads; the selector's commands; the switch after a choice.
   void ConnectProfile(devices::CQuorvexUSBDevice* page);

@@ -155,12 +155,8 @@ void CMainWnd::RefreshKeyTips(devices::CQuorvexUSBDevice* page) {
   if (panels::CKeySetControlUI* panel = KeyPanelOf(page)) {
     panel->SetMacroNames(macros);
   }
-  const ui::CResourceManager* resources = GetContext().resources;
-  const auto translate = [resources](std::string_view key) {
-    const std::string* text = resources != nullptr ? resources->FindText(key) : nullptr;
-    return text != nullptr ? *text : std::string(key);
-  };
-  const std::string joiner = translate("Key_Set");
+  const auto translate = [this](std::string_view key) { return TextOf(key); };
+  const std::string joiner = TextOf("Key_Set");
   for (std::size_t k = 0; k < list->keys.size(); ++k) {
     ui::CControlUI* button = page->GetKeyButton(static_cast<int>(k));
     if (button == nullptr) {
@@ -192,14 +188,18 @@ void CMainWnd::OnRestoreDefaults() {
   page->WriteSettings(0, 0, 1, screenSize_.cx, screenSize_.cy);
 }
 
+std::string CMainWnd::TextOf(std::string_view key) const {
+  const ui::CResourceManager* resources = GetContext().resources;
+  return resources != nullptr ? resources->TextOf(key) : std::string(key);
+}
+
 bool CMainWnd::WriteMacrosAndKeys(devices::CQuorvexUSBDevice* page) {
   const int tooMany = page->WriteMacros(page->GetUsedMacros());
   if (tooMany > 0) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", tooMany);
     // The language text carries the number where the message asks for it.
-    const std::string* message = GetContext().resources->FindText("message_text_16");
-    std::string shown = message != nullptr ? *message : std::string("message_text_16");
+    std::string shown = TextOf("message_text_16");
     if (const auto at = shown.find("%d"); at != std::string::npos) {
       shown.replace(at, 2, text);
     } else {

@@ -13,7 +13,6 @@
 #include "ui/Option.h"
 #include "ui/PaintManager.h"
 #include "ui/Progress.h"
-#include "ui/ResourceManager.h"
 #include "ui/TabLayout.h"
 
 #include <string>
@@ -133,10 +132,7 @@ void CMainWnd::RefreshPerformance(devices::CQuorvexUSBDevice* page) {
 
 void CMainWnd::ShowRepeatDelay(devices::CQuorvexUSBDevice* page, int option) {
   if (ui::CControlUI* label = InPage(page, "repeat_delay_time_label1")) {
-    const std::string* text = GetContext().resources != nullptr
-                                  ? GetContext().resources->FindText("Repeat_Delay_Time")
-                                  : nullptr;
-    label->SetText(panels::RepeatDelayText(text != nullptr ? *text : "Repeat_Delay_Time", option));
+    label->SetText(panels::RepeatDelayText(TextOf("Repeat_Delay_Time"), option));
   }
 }
 

@@ -12,7 +12,6 @@
 #include "ui/DesktopServices.h"
 #include "ui/MenuWnd.h"
 #include "ui/PaintManager.h"
-#include "ui/ResourceManager.h"
 #include "windows/CMsgWnd.h"
 
 #include <array>
@@ -121,11 +120,7 @@ bool CMainWnd::OnProfileCommand(const std::string& name) {
     return true;
   }
   ui::IDesktopServices* desktop = ui::GetDesktopServices();
-  const ui::CResourceManager* resources = GetContext().resources;
-  const std::string* filterText =
-      resources != nullptr ? resources->FindText("profile_file_filter_text") : nullptr;
-  const std::vector<ui::FileFilter> filters = {
-      {filterText != nullptr ? *filterText : "Profile Files(*.json)", "*.json"}};
+  const std::vector<ui::FileFilter> filters = {{TextOf("profile_file_filter_text"), "*.json"}};
   if (name == "profile_fun_spread_btn") {
     OpenProfileMenu(ui::CPaintManagerUI::FindSubControlByName(selector, name));
   } else if (name == "device_add_btn") {

@@ -134,6 +134,11 @@ const std::string* CResourceManager::FindText(std::string_view key) const {
   return it != texts_.end() ? &it->second : nullptr;
 }
 
+std::string CResourceManager::TextOf(std::string_view key) const {
+  const std::string* text = FindText(key);
+  return text != nullptr ? *text : std::string(key);
+}
+
 void CResourceManager::AddSharedFont(const FontInfo& font, bool isDefault) {
   auto it = std::find_if(sharedFonts_.begin(), sharedFonts_.end(),
                          [&](const FontInfo& f) { return f.id == font.id; });

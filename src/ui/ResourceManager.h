@@ -52,6 +52,8 @@ public:
   void SetLanguageName(std::string name) { languageName_ = std::move(name); }
   // The translation of a text key, or null when it has none.
   const std::string* FindText(std::string_view key) const;
+  // The translation of a text key, or the key itself when it has none.
+  std::string TextOf(std::string_view key) const;
 
   CControlFactory& GetControlFactory() { return factory_; }
 
