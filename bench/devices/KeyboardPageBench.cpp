@@ -97,6 +97,16 @@ struct Fixture {
     page->WaitForDeviceWork(std::chrono::seconds(10));
     page->DeliverDeviceJobs();
   }
+  // The page after its first read; false (and the benchmark skipped) without one.
+  bool ReadPage(benchmark::State& state) {
+    if (page == nullptr) {
+      state.SkipWithError("keyboard page or emulated keyboard missing");
+      return false;
+    }
+    page->OnDeviceReady();
+    Finish();
+    return true;
+  }
 };
 
 void BM_KeyboardFirstRead(benchmark::State& state) {
@@ -116,12 +126,9 @@ void BM_KeyboardFirstRead(benchmark::State& state) {
 
 void BM_KeyboardWriteKeysAndSettings(benchmark::State& state) {
   Fixture f;
-  if (f.page == nullptr) {
-    state.SkipWithError("keyboard page or emulated keyboard missing");
+  if (!f.ReadPage(state)) {
     return;
   }
-  f.page->OnDeviceReady();
-  f.Finish();
   // Three macros of 20 events in the library.
   const std::string folder = f.page->GetUserDataFolder();
   Json::Value library(Json::objectValue);
@@ -167,12 +174,9 @@ void BM_KeyboardWriteKeysAndSettings(benchmark::State& state) {
 // profile list take turns.
 void BM_KeyboardProfileSwitch(benchmark::State& state) {
   Fixture f;
-  if (f.page == nullptr) {
-    state.SkipWithError("keyboard page or emulated keyboard missing");
+  if (!f.ReadPage(state)) {
     return;
   }
-  f.page->OnDeviceReady();
-  f.Finish();
   profile::CProfileStore store;
   store.SetFolders(f.page->GetUserDataFolder(), f.page->GetDefaultProfilePath());
   store.Load();

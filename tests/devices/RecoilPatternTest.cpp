@@ -1,7 +1,7 @@
 // The recoil patterns: the image of the shipped patterns, its way into the emulated
 // mouse, and the pattern files against damaged input.
 
-#include "PageFixture.h"
+#include "MousePageFixture.h"
 
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/RecoilPatterns.h"
@@ -179,50 +179,21 @@ TEST(RecoilFiles, UnusableFoldersAndGunsGiveNoPath) {
   EXPECT_EQ(devices::RecoilPatternPath("/x/", 2), "/x/ShootData_2.Shoot");
 }
 
-class RecoilWriteTest : public PageTest {
+class RecoilWriteTest : public MousePageFixture {
 protected:
-  RecoilWriteTest() { ::setenv("XDG_DATA_HOME", home.path().c_str(), 1); }
-  ~RecoilWriteTest() override { ::unsetenv("XDG_DATA_HOME"); }
-
-  std::unique_ptr<ui::CControlUI> CreateControl(std::string_view className) override {
-    if (className == "QuorvexMouseDevice") {
-      return std::make_unique<devices::CQuorvexMouseDevice>();
-    }
-    return PageTest::CreateControl(className);
-  }
-
-  void SetUpMouse(bool wireless) {
-    device = wireless ? devsim::MakeReceiverMouse() : devsim::MakeMouse();
-    ASSERT_EQ(Server().Plug(device).size(), 2u);
-    page = dynamic_cast<devices::CQuorvexMouseDevice*>(BuildInto("XML/DeviceXml/mousedevice.xml"));
+  // The mouse page with its four pattern files in place.
+  void SetUpRecoilMouse(bool wireless) {
+    SetUpMouse(wireless);
     ASSERT_NE(page, nullptr);
-    page->SetMainWindow(mainWindow.GetHWND());
-    page->SetModelFolder("QX418W_Mouse");
-    page->BindPage();
-    mainWindow.pages.emplace_back(page, page->GetAliveToken());
-    page->SetWireless(wireless);
-    ASSERT_TRUE(
-        page->OpenChannel(CommandPath(0, 0), wireless ? link::MODE_RECEIVER : link::MODE_DIRECT));
     folders = {page->GetUserDataFolder(), ShippedFolder()};
     devices::EnsureRecoilPatterns(folders);
   }
 
-  std::vector<int> Commands() const {
-    std::vector<int> codes;
-    for (const auto& frame : device->Frames(devsim::kCommandInterfaceIndex, 4)) {
-      codes.push_back(frame[3]);
-    }
-    return codes;
-  }
-
-  TempDir home;
-  std::shared_ptr<devsim::CommandDevice> device;
-  devices::CQuorvexMouseDevice* page = nullptr;
   RecoilFolders folders;
 
   // Writes the shipped patterns and checks the mouse's recoil memory and the frames.
   void CheckShippedPatternsWritten(bool wireless) {
-    SetUpMouse(wireless);
+    SetUpRecoilMouse(wireless);
     std::vector<int> results;
     ASSERT_TRUE(
         devices::WriteRecoilPatterns(*page, folders, [&results](int r) { results.push_back(r); }));
@@ -264,7 +235,7 @@ TEST_F(RecoilWriteTest, ShippedPatternsLandInTheWirelessMousesRecoilMemory) {
 }
 
 TEST_F(RecoilWriteTest, AsleepWirelessMouseGetsNothing) {
-  SetUpMouse(true);
+  SetUpRecoilMouse(true);
   device->SetLinked(false);
   int result = -1;
   ASSERT_TRUE(devices::WriteRecoilPatterns(*page, folders, [&result](int r) { result = r; }));
