@@ -13,6 +13,7 @@
 #include "documents/JsonHelpers.h"
 #include "link/CHidDevice.h"
 #include "link/HidPath.h"
+#include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
 #include "platform/clock/VirtualClock.h"
@@ -61,6 +62,7 @@ struct Fixture {
     resources.SetResourcePath(QUORVEX_SKIN_DIR);
     panels::RegisterPanelControls(resources.GetControlFactory());
     profile::RegisterProfileControls(resources.GetControlFactory());
+    macros::RegisterMacroControls(resources.GetControlFactory());
     manager = std::make_unique<ui::CPaintManagerUI>(loop, resources);
     Builder callback;
     ui::CDialogBuilder builder;

@@ -10,6 +10,7 @@
 #include "devsim/VirtualDeviceServer.h"
 #include "link/CHidDevice.h"
 #include "link/HidPath.h"
+#include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
 #include "platform/clock/VirtualClock.h"
@@ -45,6 +46,7 @@ void Run(benchmark::State& state, bool cable) {
   resources.SetResourcePath(QUORVEX_SKIN_DIR);
   panels::RegisterPanelControls(resources.GetControlFactory());
   profile::RegisterProfileControls(resources.GetControlFactory());
+  macros::RegisterMacroControls(resources.GetControlFactory());
   ui::CPaintManagerUI manager(loop, resources);
   Builder callback;
   ui::CDialogBuilder builder;

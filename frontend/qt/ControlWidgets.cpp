@@ -57,6 +57,9 @@ QString PopupStyleSheet(double scale) {
 EditWidget::EditWidget(QtFrontend& frontend, ui::CControlUI& control, QWidget* parent)
     : ControlWidget(frontend, control, parent) {
   line_ = new QLineEdit(this);
+  // The base may already have shown this widget (an edit added to a window on screen);
+  // a child created after that is not shown along with it.
+  line_->show();
   line_->setFrame(false);
   line_->setAttribute(Qt::WA_MacShowFocusRect, false);
   line_->installEventFilter(this);

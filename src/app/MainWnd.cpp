@@ -252,6 +252,10 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
   }
   const std::string_view name =
       msg.sender != nullptr ? std::string_view(msg.sender->GetName()) : std::string_view();
+  if ((type == ui::notify::kClick || type == ui::notify::kMenu) && msg.sender != nullptr &&
+      OnMacroNotify(msg)) {
+    return;
+  }
   if ((type == ui::notify::kValueChanged || type == ui::notify::kSelectChanged ||
        type == ui::notify::kReturn || type == ui::notify::kKillFocus ||
        type == ui::notify::kClick) &&
@@ -501,7 +505,7 @@ void CMainWnd::OnMenuCommand(const std::string& name) {
     ShowAbout();
   } else if (name == "setwnd_menu") {
     platform::DebugOutput("settings window not available");
-  } else {
+  } else if (!OnMacroMenuCommand(name)) {
     OnProfileCommand(name);
   }
 }
@@ -523,6 +527,7 @@ void CMainWnd::Shutdown() {
     return;
   }
   shutDown_ = true;
+  StopMacroRecording();
   ShowWindow(false);
   KillTimer(kTimerDpiFit);
   if (detector_ != nullptr) {

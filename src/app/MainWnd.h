@@ -17,6 +17,7 @@
 #include "app/WorkerTable.h"
 #include "documents/Records.h"
 #include "platform/PeerLink.h"
+#include "ui/InputCapture.h"
 #include "ui/WindowImplBase.h"
 
 #include <array>
@@ -146,6 +147,8 @@ public:
     options_.slotSource = std::move(source);
   }
   ui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
+  ui::CMenuWnd* MacroMenu() const { return macroMenu_.get(); }
+  bool IsRecordingMacro() const { return recordingPage_ != nullptr; }
 
 private:
   void OnWindowInit();
@@ -219,6 +222,20 @@ private:
   bool OnPerformanceNotify(ui::TNotifyUI& msg);
   void RefreshPerformance(devices::CQuorvexUSBDevice* page);
   void ShowRepeatDelay(devices::CQuorvexUSBDevice* page, int option);
+  // Macros (MainWndMacros.cpp): each page's editor opens its library; the editor's
+  // buttons that reach beyond it, recordings through the window's input capture, and
+  // the action menu of a row.
+  void ConnectMacroEditor(devices::CQuorvexUSBDevice* page);
+  // True when the notification was one of the editor's that the window handles.
+  bool OnMacroNotify(ui::TNotifyUI& msg);
+  // True when `name` is an item of the action menu.
+  bool OnMacroMenuCommand(const std::string& name);
+  void StartMacroRecording(int mode, int hookMode);
+  void StopMacroRecording();
+  bool OnRecordingInput(const ui::CapturedInput& input);
+  void DeleteSelectedMacro();
+  // The key panel and the key tooltips follow the library's names.
+  void MacroNamesChanged(devices::CQuorvexUSBDevice* page);
   // Recoil patterns (MainWndRecoil.cpp); true when `name` is one of its buttons.
   void ConnectRecoilPanel(devices::CQuorvexUSBDevice* page);
   bool OnRecoilCommand(const std::string& name);
@@ -237,6 +254,13 @@ private:
   CWorkerTable workers_;
   std::unique_ptr<ui::CMenuWnd> trayMenu_;
   std::unique_ptr<ui::CMenuWnd> profileMenu_;
+  std::unique_ptr<ui::CMenuWnd> macroMenu_;
+  // The recording in progress: its page, the hook mode its input goes to, whether Alt
+  // is held (keys then arrive as system keys).
+  devices::CQuorvexUSBDevice* recordingPage_ = nullptr;
+  int hookMode_ = 0;
+  bool altHeld_ = false;
+  bool editing_ = false;
   std::array<std::vector<devices::CQuorvexUSBDevice*>, kFamilyCount> pages_;
   std::vector<panels::CDeviceOptionUI*> items_;
   std::vector<panels::CMpDevicePowerUI*> powerIndicators_;

@@ -149,6 +149,7 @@ devices::CQuorvexUSBDevice* CMainWnd::CreatePage(Family family, int catalogRow) 
   page->BindPage();
   ConnectProfile(page);
   ConnectKeyPanel(page);
+  ConnectMacroEditor(page);
   ConnectRecoilPanel(page);
   const int pageTab = pageSwitch->GetCount() - 1;
   pages_[static_cast<std::size_t>(family)].push_back(page);
@@ -485,6 +486,9 @@ void CMainWnd::OnItemOnline(ui::WParam index, ui::LParam online) {
 // --- the selector ---
 
 void CMainWnd::RemoveItemFromView(panels::CDeviceOptionUI* item) {
+  if (recordingPage_ != nullptr && item->GetPage() == recordingPage_) {
+    StopMacroRecording(); // the events recorded so far are kept
+  }
   panels::CDeviceOptionUI* picked = nullptr;
   const bool wasCurrent = item->IsItemShown() && item->IsItemSelected();
   if (wasCurrent) {

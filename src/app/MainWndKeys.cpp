@@ -3,6 +3,7 @@
 // record at the current key, write macros and key table, the busy state).
 
 #include "app/MainWnd.h"
+#include "app/PageKeyList.h"
 
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
@@ -32,24 +33,6 @@ panels::CKeySetControlUI* KeyPanelOf(devices::CQuorvexUSBDevice* page) {
 
 bool SameAssignment(const documents::KeyAssignment& a, const documents::KeyAssignment& b) {
   return a.type == b.type && a.p1 == b.p1 && a.p2 == b.p2;
-}
-
-// The key list of a keyboard or mouse page, and a way to store it back.
-struct KeyListAccess {
-  std::vector<documents::KeyRecord> keys;
-  std::function<void(std::vector<documents::KeyRecord>)> store;
-};
-
-std::optional<KeyListAccess> KeyListOf(devices::CQuorvexUSBDevice* page) {
-  if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
-    return KeyListAccess{keyboard->GetKeyList(),
-                         [keyboard](auto keys) { keyboard->SetKeyList(std::move(keys)); }};
-  }
-  if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
-    return KeyListAccess{mouse->GetKeyList(),
-                         [mouse](auto keys) { mouse->SetKeyList(std::move(keys)); }};
-  }
-  return std::nullopt;
 }
 
 } // namespace
@@ -146,7 +129,7 @@ void CMainWnd::StoreKeyRecord(devices::CQuorvexUSBDevice* page,
 }
 
 void CMainWnd::RefreshKeyTips(devices::CQuorvexUSBDevice* page) {
-  const std::optional<KeyListAccess> list = KeyListOf(page);
+  const std::optional<PageKeyList> list = KeyListOf(page);
   if (!list) {
     return;
   }

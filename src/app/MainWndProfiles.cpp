@@ -32,6 +32,7 @@ constexpr ui::UiSize kProfileMenuSize{220, 248};
 
 // The function tab of the key assignment panel; the other tabs join as their panels do.
 constexpr int kKeyTab = 2;
+constexpr int kMacroTab = 3;
 constexpr int kSystemTab = 4;
 constexpr int kPointerTab = 5;
 
@@ -49,14 +50,15 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
   // the first profile of a new list.
   selector->LoadList(folder.empty() ? std::string()
                                     : folder + page->GetProfileBaseName() + ".Json");
-  // Each tab appears with its panel: the keys everywhere they are offered, the
-  // keyboard's options and the mouse's performance.
+  // Each tab appears with its panel: the keys and macros everywhere they are offered,
+  // the keyboard's options and the mouse's performance.
   const int type = page->GetDeviceType();
   for (int t = 1; t <= 8; ++t) {
     if (ui::CControlUI* option =
             ui::CPaintManagerUI::FindSubControlByName(selector, profile::kTabOptions[t - 1])) {
       const bool built =
-          (t == kKeyTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
+          ((t == kKeyTab || t == kMacroTab) &&
+           (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
           (t == kSystemTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
           (t == kPointerTab && type == devices::kTypeMouse);
       option->SetVisible(built);

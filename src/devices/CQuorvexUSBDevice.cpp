@@ -1,11 +1,14 @@
 #include "devices/CQuorvexUSBDevice.h"
 
+#include "ui/AttributeParse.h"
+
 #include "devices/MacroImage.h"
 #include "documents/JsonHelpers.h"
 #include "link/Commands.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "platform/clock/RealClock.h"
+#include "ui/AttributeParse.h"
 #include "ui/MessageLoop.h"
 #include "ui/Option.h"
 #include "ui/PaintManager.h"
@@ -707,6 +710,31 @@ void CQuorvexUSBDevice::SetFunctionSwitch(int type) {
     functionTabs_->SelectItem(0);
     keyFunctionTabs_->SelectItem(0);
     break;
+  }
+  ShowTallFunctionArea(type == 3);
+}
+
+void CQuorvexUSBDevice::ShowTallFunctionArea(bool tall) {
+  // A page whose function area sits under the device picture may give it the whole
+  // height for panels that need the room ("tallpadding": its padding then); the picture
+  // is hidden meanwhile.
+  ui::CControlUI* area = FindInPage("device_function_area");
+  const std::string* tallPadding = area != nullptr ? area->GetAttribute("tallpadding") : nullptr;
+  if (tallPadding == nullptr) {
+    return;
+  }
+  if (!normalPadding_) {
+    normalPadding_ = area->GetPadding();
+  }
+  const std::optional<ui::UiRect> padding = tall ? ui::ParseRect(*tallPadding) : normalPadding_;
+  if (padding) {
+    area->SetPadding(*padding);
+  }
+  for (int i = 0; i < GetCount(); ++i) {
+    ui::CControlUI* child = GetItemAt(i);
+    if (child != area && child->IsFloat()) {
+      child->SetVisible(!tall);
+    }
   }
 }
 

@@ -330,6 +330,8 @@ public:
   virtual void ClearReactiveBuffers();
   virtual void SetFunctionSwitch(int type);
   virtual int GetFunctionSwitch() const { return functionSwitch_; }
+  // Gives the function area the page's full height (macro editing) or its usual place.
+  void ShowTallFunctionArea(bool tall);
   virtual void ReadProfileFiles() {}
   virtual std::string GetProfileName() { return {}; }
   // Writes the page's profile document to its file.
@@ -508,6 +510,7 @@ private:
   int powerReporting_ = 0;
   int logoLed_ = -1;
   int functionSwitch_ = 1;
+  std::optional<ui::UiRect> normalPadding_; // the function area's own padding
   int selectedKey_ = -1;
   int currentKey_ = -1;
   int lightListIndex_ = 0;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <json/reader.h>
+#include <json/writer.h>
 
 namespace quorvex::documents {
 namespace {
@@ -102,6 +103,17 @@ Json::Value ParseJsonText(std::string_view text) {
     return Json::Value();
   }
   return root;
+}
+
+std::string FormatJsonCompact(const Json::Value& value) {
+  static const Json::StreamWriterBuilder builder = [] {
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    b["commentStyle"] = "None";
+    b["emitUTF8"] = true;
+    return b;
+  }();
+  return Json::writeString(builder, value);
 }
 
 JsonReadResult ReadJsonDocumentStatus(const std::string& path) {

@@ -62,6 +62,10 @@ JsonReadResult ReadJsonDocumentStatus(const std::string& path);
 // The exact text WriteJsonDocument writes: styled writer output plus one line end.
 std::string FormatJsonDocument(const Json::Value& value);
 
+// The value on one line without spaces, members in ascending key order (for JSON kept
+// in texts, such as a row's event).
+std::string FormatJsonCompact(const Json::Value& value);
+
 // Writes the document atomically. Always returns 0 (callers of the original contract
 // do not look at it); a failure leaves the old file and goes to the debug output.
 int WriteJsonDocument(const std::string& path, const Json::Value& value);

@@ -8,6 +8,7 @@
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "documents/JsonHelpers.h"
+#include "macros/MacroControls.h"
 #include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
 #include "panels/PanelControls.h"
@@ -87,6 +88,7 @@ protected:
     resources.LoadResourceIndex();
     panels::RegisterPanelControls(resources.GetControlFactory());
     profile::RegisterProfileControls(resources.GetControlFactory());
+    macros::RegisterMacroControls(resources.GetControlFactory());
     ui::SetDesktopServices(&desktop);
 #ifdef QUORVEX_TEST_UMOCKDEV
     // Every handle of a umockdev node reads one shared queue: a listener on the

@@ -5,6 +5,7 @@
 #include "link/CHidDevice.h"
 #include "link/Commands.h"
 #include "link/HidPath.h"
+#include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/hid/VirtualHidBackend.h"
@@ -48,6 +49,7 @@ PageTest::PageTest() {
   resources.SetResourcePath(DataDir() + "/skin");
   panels::RegisterPanelControls(resources.GetControlFactory());
   profile::RegisterProfileControls(resources.GetControlFactory());
+  macros::RegisterMacroControls(resources.GetControlFactory());
   mainWindow.Create({&loop, &resources}, ui::kNoWindow, "main", 0, 0, 0, 0, 800, 572);
   manager = std::make_unique<ui::CPaintManagerUI>(loop, resources);
   auto box = std::make_unique<ui::CVerticalLayoutUI>();

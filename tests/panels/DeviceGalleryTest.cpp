@@ -10,6 +10,7 @@
 #include "frontend/qt/SkinCheck.h"
 #include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
+#include "macros/MacroControls.h"
 #include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
 #include "panels/CKeySetControlUI.h"
@@ -103,6 +104,7 @@ protected:
     resources.SetResourcePath(DataDir() + "/skin");
     panels::RegisterPanelControls(resources.GetControlFactory());
     profile::RegisterProfileControls(resources.GetControlFactory());
+    macros::RegisterMacroControls(resources.GetControlFactory());
   }
 
   static void Spin(int ms = 60) {

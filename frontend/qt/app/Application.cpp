@@ -12,6 +12,7 @@
 #include "frontend/qt/SleepWatch.h"
 #include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
+#include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
@@ -177,6 +178,7 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   resources.LoadResourceIndex();
   panels::RegisterPanelControls(resources.GetControlFactory());
   profile::RegisterProfileControls(resources.GetControlFactory());
+  macros::RegisterMacroControls(resources.GetControlFactory());
 
   // 4. The messages cooperating programs send and receive by name.
   for (std::string_view name : app::kCoordinationMessages) {

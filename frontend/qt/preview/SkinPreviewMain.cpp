@@ -24,6 +24,7 @@
 #include "frontend/qt/SkinCheck.h"
 #include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
+#include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/Paths.h"
 #include "platform/ProcessTime.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   resources.SetResourcePath(skinDir);
   panels::RegisterPanelControls(resources.GetControlFactory());
   profile::RegisterProfileControls(resources.GetControlFactory());
+  macros::RegisterMacroControls(resources.GetControlFactory());
   if (QFileInfo::exists(QString::fromStdString(skinDir + "/res.xml"))) {
     resources.LoadResourceIndex();
   }
