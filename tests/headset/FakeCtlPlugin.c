@@ -63,7 +63,9 @@ long quorvex_test_ctl_value(const char* name) {
   return -1;
 }
 
-static int visible(const struct instance* in, unsigned i) { return in->sidetone || !elems[i].sidetone; }
+static int visible(const struct instance* in, unsigned i) {
+  return in->sidetone || !elems[i].sidetone;
+}
 
 static unsigned nth_visible(const struct instance* in, unsigned offset) {
   for (unsigned i = 0; i < ELEM_COUNT; ++i) {
