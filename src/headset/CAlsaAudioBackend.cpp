@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string_view>
 
 namespace quorvex::headset {
@@ -128,6 +130,18 @@ struct Side {
   }
 };
 
+// alsa-lib reports its errors on stderr by default; ours go to the debug output.
+void AlsaErrorToDebug(const char* file, int line, const char* function, int err, const char* fmt,
+                      ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof(text), fmt, args);
+  va_end(args);
+  platform::DebugPrintf("ALSA lib %s:%d:(%s) %s%s%s", file, line, function, text,
+                        err != 0 ? ": " : "", err != 0 ? snd_strerror(err) : "");
+}
+
 } // namespace
 
 struct CAlsaAudioBackend::Mixer {
@@ -223,7 +237,10 @@ struct CAlsaAudioBackend::Mixer {
   void Refresh() { snd_mixer_handle_events(handle); }
 };
 
-CAlsaAudioBackend::CAlsaAudioBackend(AlsaBackendOptions options) : options_(std::move(options)) {}
+CAlsaAudioBackend::CAlsaAudioBackend(AlsaBackendOptions options) : options_(std::move(options)) {
+  static std::once_flag once;
+  std::call_once(once, [] { snd_lib_error_set_handler(AlsaErrorToDebug); });
+}
 
 CAlsaAudioBackend::~CAlsaAudioBackend() = default;
 

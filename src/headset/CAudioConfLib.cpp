@@ -65,8 +65,11 @@ CAudioConfLib::CAudioConfLib(std::shared_ptr<IAudioBackend> backend)
     : backend_(std::move(backend)) {}
 
 bool CAudioConfLib::Load() {
-  if (!loaded_ && backend_ != nullptr) {
-    loaded_ = backend_->Present();
+  // Asked again on every load: the card may have come, gone, or changed its number
+  // since the headset was last plugged in.
+  loaded_ = backend_ != nullptr && backend_->Present();
+  if (!loaded_) {
+    listBuilt_ = false;
   }
   return loaded_;
 }

@@ -52,7 +52,8 @@ public:
   explicit CAudioConfLib(std::shared_ptr<IAudioBackend> backend);
 
   // Loads the library: true when the backend finds the headset's sound card. Until a
-  // load succeeds every call fails; a failed load may be retried later.
+  // load succeeds every call fails. Each load looks for the card again (a headset
+  // plugged in anew may have another card number).
   bool Load();
   bool IsLoaded() const { return loaded_; }
 

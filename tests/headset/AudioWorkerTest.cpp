@@ -1,6 +1,7 @@
 // The audio thread: jobs in order off the caller's thread, follow-ups posted back,
 // pending work dropped on stop.
 
+#include "SoundTestSupport.h"
 #include "headset/CAudioWorker.h"
 #include "headset/CFakeAudioBackend.h"
 
@@ -92,6 +93,53 @@ TEST(AudioWorker, StopDropsJobsNotStarted) {
   EXPECT_EQ(rig.posted.tasks.size(), 1u); // the running job's follow-up still arrives
   worker.Run([&](CHeadsetAudio&) { secondRan = true; }, [] {});
   EXPECT_FALSE(secondRan);
+}
+
+} // namespace
+
+namespace {
+
+// The page's set-up: the sound logic on the "UI" thread (this one), the library on the
+// worker, follow-ups run when the test drains the posted queue.
+class SoundOverWorker : public quorvex::headset::test::SoundFixture {};
+
+TEST_F(SoundOverWorker, FollowUpsApplyResultsOnTheOwnersThread) {
+  PostQueue posted;
+  CAudioWorker worker(audio_, [&](std::function<void()> t) { posted.Post(std::move(t)); });
+  CHeadsetSound sound(profile_, worker, &view_);
+  backend_->SetReadText(AudioFlow::kRecording, "VolumeScalarControl", "0.999");
+
+  sound.StartAudio();
+  sound.LoadFromProfile();
+  sound.ReadCurrentValues();
+  sound.ToggleVoiceChanger(true); // no follow-up
+  sound.SetMonitorLevel(70);
+  posted.WaitFor(3);
+  // Nothing of the results is applied before the owner runs the follow-ups.
+  EXPECT_EQ(sound.State()[kMicInValue], 40);
+  EXPECT_EQ(sound.State()[kMicMoniterValue], 25);
+  for (auto& task : posted.tasks) {
+    task();
+  }
+  EXPECT_EQ(sound.State()[kMicInValue], 99);
+  EXPECT_EQ(sound.State()[kMicMoniterValue], 70);
+  EXPECT_EQ(SavedField("MicMoniterValue"), 70);
+  EXPECT_EQ(SavedField("MagicEnable"), 1);
+}
+
+TEST_F(SoundOverWorker, FollowUpsOfADestroyedSoundObjectAreDropped) {
+  PostQueue posted;
+  CAudioWorker worker(audio_, [&](std::function<void()> t) { posted.Post(std::move(t)); });
+  {
+    CHeadsetSound sound(profile_, worker, &view_);
+    sound.StartAudio();
+    sound.SetMicLevel(10);
+    posted.WaitFor(2);
+  }
+  for (auto& task : posted.tasks) {
+    task(); // must not touch the destroyed object
+  }
+  EXPECT_EQ(SavedField("MicInValue"), 40);
 }
 
 } // namespace
