@@ -5,11 +5,18 @@
 // profile document and the audio configuration library.
 //
 // The page owns one CHeadsetSound. All its calls are made on the thread that owns the
-// profile document (the UI thread) and return without waiting on the sound system:
-// library calls go to the IAudioRunner as jobs and their follow-ups (state updates
-// that depend on a write's result, messages) arrive later on the same thread. With
+// profile document (the UI thread). Library calls, the only ones that may block (an
+// alsa-lib mixer call waits for a USB control transfer), go to the IAudioRunner as
+// jobs; their follow-ups (state updates that depend on a write's result, start-up
+// messages, the panel refresh after reading the current values) arrive later on the
+// owner's thread. With CAudioWorker no call here waits on the sound system; with
 // CInlineAudioRunner everything happens inside the call, in the order the operations
-// describe.
+// describe, and the calls block as long as the library does.
+//
+// Which results wait for the library: StartAudio (messages), ReadCurrentValues (state
+// and refresh), ToggleMicMute / ToggleMonitorMute / SetMicLevel / SetMonitorLevel
+// (state and profile only after the write succeeded). Every other operation updates
+// state, view and profile at once and sends its writes without waiting for them.
 //
 // The class keeps its own model of what the sound panels show (slider values, combo
 // entries and selection, switches), so the operations take the user's input as
