@@ -1,3 +1,4 @@
+#include "lighting/CLightingSyncWorker.h"
 #include "lighting/CLightingWorker.h"
 #include "lighting/SharedLighting.h"
 #include "platform/DebugOutput.h"
