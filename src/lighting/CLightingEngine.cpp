@@ -193,7 +193,8 @@ bool CLightingEngine::Run(const LightParams& params, TimePoint now) {
   previous_ = frame_;
   StepOnce(params, now);
   due_ = ScheduleAfter(params, now);
-  return std::memcmp(previous_.data(), frame_.data(), frame_.size() * sizeof(LedColour)) != 0;
+  return !frame_.empty() &&
+         std::memcmp(previous_.data(), frame_.data(), frame_.size() * sizeof(LedColour)) != 0;
 }
 
 } // namespace quorvex::lighting
