@@ -206,6 +206,40 @@ bool AnySynchronised(std::span<ISharedLightTarget* const> targets) {
   });
 }
 
+bool ApplySameMode(CSharedLighting& shared, int sourceType, const documents::LightInfo& source,
+                   std::span<ISharedLightTarget* const> pages) {
+  const auto effect = shared.PrepareSameMode(sourceType, source);
+  if (!effect) {
+    return false;
+  }
+  for (int column = 0; column < 4; ++column) {
+    for (ISharedLightTarget* page : pages) {
+      if (page == nullptr || ColumnOf(page->DeviceType()) != column || !page->IsOpen()) {
+        continue;
+      }
+      const auto copy = SameModeCopy(source, page->DeviceType(), *effect);
+      if (!copy) {
+        continue;
+      }
+      page->SetSynchronised(true);
+      page->ApplyLightInfo(*copy);
+    }
+  }
+  return true;
+}
+
+bool UpdateSyncAfterSelector(int shownDevices, std::span<ISharedLightTarget* const> pages) {
+  if (KeepsSyncAfterSelectorUpdate(shownDevices)) {
+    return true;
+  }
+  for (ISharedLightTarget* page : pages) {
+    if (page != nullptr) {
+      page->SetSynchronised(false);
+    }
+  }
+  return false;
+}
+
 bool ControlClearsSync(std::string_view name) {
   static constexpr std::array<std::string_view, 10> kClearing = {"light_combo_modeSelect",
                                                                  "deng_light_slider",

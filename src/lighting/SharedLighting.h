@@ -115,7 +115,9 @@ private:
   std::atomic<std::uint64_t> word_{0};
 };
 
-// A page as the synchronisation thread sees it. Every call comes from that thread.
+// A device page as synchronised lighting sees it. DeviceType, IsOpen and
+// IsSynchronised from any thread (the flag is the channel's atomic); FillLeds from the
+// synchronisation thread; SetSynchronised and ApplyLightInfo from the UI thread.
 class ISharedLightTarget {
 public:
   virtual ~ISharedLightTarget() = default;
@@ -123,12 +125,29 @@ public:
   virtual int DeviceType() const = 0;
   // The page's channel is open.
   virtual bool IsOpen() const = 0;
-  // The page's lighting-sync flag is set.
+  // The page's lighting-sync flag.
   virtual bool IsSynchronised() const = 0;
+  virtual void SetSynchronised(bool on) = 0;
   // Every LED of the page takes `colourWord` with the custom flag cleared, all under
   // the page's LED lock at once.
   virtual void FillLeds(std::uint32_t colourWord) = 0;
+  // The page takes `info` as its lighting: the lighting panel shows it, then the page's
+  // SetLightInfo, SaveProfile, ApplyProfile and WriteSettings(0, 0, 1, screen width,
+  // screen height).
+  virtual void ApplyLightInfo(const documents::LightInfo& info) = 0;
 };
+
+// "deng_same_mode": the lighting of the page on screen (`sourceType`, `source`) goes to
+// every page with an open channel, keyboards first, then mice, mouse pads and headsets
+// (the source page among them): each is marked synchronised and takes a copy of
+// `source` with its family's mode for the shared effect. Nothing changes (false) when
+// the source's mode has no shared effect in its family. Kicks nobody: the caller kicks
+// the synchronisation thread afterwards. UI thread.
+bool ApplySameMode(CSharedLighting& shared, int sourceType, const documents::LightInfo& source,
+                   std::span<ISharedLightTarget* const> pages);
+// When the selector shows fewer than two devices every page leaves synchronised
+// lighting. True when the pages stay synchronised.
+bool UpdateSyncAfterSelector(int shownDevices, std::span<ISharedLightTarget* const> pages);
 
 // Writes `colourWord` into every synchronised page: mouse pages, then mouse pad pages,
 // then headset pages, then keyboard pages. Returns how many pages took it.

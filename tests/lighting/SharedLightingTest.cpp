@@ -139,13 +139,21 @@ public:
   int DeviceType() const override { return type_; }
   bool IsOpen() const override { return open_; }
   bool IsSynchronised() const override { return synchronised_; }
+  void SetSynchronised(bool on) override { synchronised_ = on; }
   void FillLeds(std::uint32_t word) override {
     colour = word;
     if (log_ != nullptr) {
       log_->push_back(type_);
     }
   }
+  void ApplyLightInfo(const documents::LightInfo& info) override {
+    applied.push_back(info);
+    if (log_ != nullptr) {
+      log_->push_back(type_);
+    }
+  }
   std::uint32_t colour = 0;
+  std::vector<documents::LightInfo> applied;
 
 private:
   int type_;
@@ -166,6 +174,53 @@ TEST(SharedLightingTest, PushReachesSynchronisedPagesMiceFirstKeyboardsLast) {
   EXPECT_EQ(order, (std::vector<int>{2, 3, 7, 1}));
   EXPECT_EQ(keyboard.colour, 0x04030201u);
   EXPECT_EQ(loner.colour, 0u);
+}
+
+TEST(SharedLightingTest, SameModeReachesEveryOpenPageKeyboardsFirst) {
+  std::vector<int> order;
+  FakePage headset(7, true, false, &order);
+  FakePage pad(3, true, false, &order);
+  FakePage mouse(2, true, false, &order);
+  FakePage closedMouse(2, false, false, &order);
+  FakePage keyboard(1, true, false, &order);
+  std::vector<ISharedLightTarget*> pages = {&headset, &pad, &mouse, &closedMouse, &keyboard};
+  documents::LightInfo source;
+  source.selectItem = 23;
+  source.speed = 4;
+  CSharedLighting shared;
+
+  ASSERT_TRUE(ApplySameMode(shared, 1, source, pages));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 7}));
+  EXPECT_EQ(keyboard.applied.at(0).selectItem, 23); // the source keeps its own mode
+  EXPECT_EQ(mouse.applied.at(0).selectItem, 4);
+  EXPECT_EQ(pad.applied.at(0).selectItem, 4);
+  EXPECT_EQ(headset.applied.at(0).selectItem, 4);
+  EXPECT_TRUE(mouse.IsSynchronised());
+  EXPECT_TRUE(keyboard.IsSynchronised());
+  EXPECT_FALSE(closedMouse.IsSynchronised());
+  EXPECT_TRUE(closedMouse.applied.empty());
+
+  // Changing the brightness on the keyboard clears only its own flag.
+  ASSERT_TRUE(ControlClearsSync("deng_light_slider"));
+  keyboard.SetSynchronised(false);
+  EXPECT_TRUE(AnySynchronised(pages));
+
+  // Down to one device: every flag is cleared.
+  EXPECT_FALSE(UpdateSyncAfterSelector(1, pages));
+  EXPECT_FALSE(AnySynchronised(pages));
+}
+
+TEST(SharedLightingTest, SameModeFromAModeWithoutSharedEffectDoesNothing) {
+  FakePage mouse(2, true, false, nullptr);
+  FakePage keyboard(1, true, false, nullptr);
+  std::vector<ISharedLightTarget*> pages = {&mouse, &keyboard};
+  documents::LightInfo source;
+  source.selectItem = 1; // keyboard wave
+  CSharedLighting shared;
+  EXPECT_FALSE(ApplySameMode(shared, 1, source, pages));
+  EXPECT_TRUE(mouse.applied.empty());
+  EXPECT_FALSE(mouse.IsSynchronised());
+  EXPECT_FALSE(keyboard.IsSynchronised());
 }
 
 TEST(SharedLightingTest, ActiveOnlyWithAnOpenSynchronisedPage) {

@@ -201,7 +201,8 @@ public:
     colour.store(word);
     fills.fetch_add(1);
   }
-  void SetSynchronised(bool on) { synchronised_.store(on); }
+  void SetSynchronised(bool on) override { synchronised_.store(on); }
+  void ApplyLightInfo(const documents::LightInfo&) override {}
   std::atomic<std::uint32_t> colour{0};
   std::atomic<int> fills{0};
 
