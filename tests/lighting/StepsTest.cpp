@@ -314,5 +314,26 @@ TEST(MousePadStepsTest, BandLightsAQuarterAndSecondColourSplitsInHalves) {
   EXPECT_EQ(second, 4);
 }
 
+TEST(MouseStepsTest, WaveReactiveAndSequenceModes) {
+  EffectState state;
+  std::vector<LedColour> leds(11);
+  LightParams p = Params(4, 0, 0, {0, 0, 250});
+  p.selectItem = 0;
+  ASSERT_TRUE(StepMouse(p, state, leds, kStart));
+  EXPECT_EQ((Rgb{leds[2].red, leds[2].green, leds[2].blue}), WheelAt(1 + 2 * 16));
+
+  p.selectItem = 6;
+  state = EffectState{};
+  PressMouseButton(p, state);
+  ASSERT_TRUE(StepMouse(p, state, leds, kStart));
+  for (const LedColour& led : leds) {
+    EXPECT_EQ(led.blue, 250);
+    EXPECT_EQ(led.alpha, 215); // lit by the press, one decay step on
+  }
+  p.selectItem = 10;
+  EXPECT_FALSE(StepMouse(p, state, leds, kStart));
+  EXPECT_EQ(MouseStepInterval(0, 2).count(), 5);
+}
+
 } // namespace
 } // namespace quorvex::lighting
