@@ -496,7 +496,7 @@ ui::LResult CSetWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, u
     handled = true;
     break;
   case ui::kMsgClose:
-    if (!forceClose_ && AnyRowBusy()) {
+    if (AnyRowBusy()) {
       platform::DebugOutput("SET_WND an update is running; the window stays open");
       handled = true;
     } else {
@@ -505,10 +505,10 @@ ui::LResult CSetWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, u
     break;
   case kMsgSysCommand:
     if ((wParam & 0xFFF0u) == kSysCommandClose) {
+      // The desktop's close ends the window whatever the rows show.
       StopWorkers();
-      forceClose_ = true;
-      Close(0);
       handled = true;
+      DestroyWindow();
     }
     break;
   case kMsgDpiChanged: {

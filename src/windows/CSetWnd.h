@@ -126,7 +126,6 @@ private:
   int failures_ = 0;
   int dpi_ = 96;
   bool checkDone_ = false;
-  bool forceClose_ = false;
 };
 
 // The date text of the last-check file: "%d-%d-%d" of today's local date.

@@ -146,7 +146,7 @@ ui::LResult CSkinFrame::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam
   handled = false;
   if (msg == ui::kMsgActivate && wParam == 0 && IsWindowVisible()) {
     // A drop-down: it goes away as soon as the user works elsewhere.
-    Close(0);
+    DestroyWindow();
     handled = true;
   }
   return 0;
