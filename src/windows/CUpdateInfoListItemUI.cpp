@@ -5,6 +5,9 @@
 #include "ui/DialogBuilder.h"
 #include "ui/Option.h"
 #include "ui/PaintManager.h"
+#include "ui/Progress.h"
+
+#include <algorithm>
 
 namespace quorvex::windows {
 namespace {
@@ -115,6 +118,10 @@ bool CUpdateInfoListItemUI::SetStatus(int status) {
 }
 
 void CUpdateInfoListItemUI::SetProgress(int percent) {
+  percent = std::clamp(percent, 0, 100);
+  if (auto* bar = dynamic_cast<ui::CProgressUI*>(Child("update_progress"))) {
+    bar->SetValue(percent);
+  }
   if (ui::CControlUI* value = Child("update_progress_value")) {
     value->SetText(std::to_string(percent) + "%");
   }

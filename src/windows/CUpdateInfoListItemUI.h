@@ -53,7 +53,7 @@ public:
   // the row has does nothing; an unknown status is refused. Returns whether it changed.
   bool SetStatus(int status);
   int GetStatus() const { return status_; }
-  // "update_progress_value" shows "<percent>%".
+  // The bar and "update_progress_value" ("<percent>%") show 0 to 100.
   void SetProgress(int percent);
 
   ui::COptionUI* GetOption() const { return option_; }
