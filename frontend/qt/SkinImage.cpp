@@ -1,5 +1,6 @@
 #include "frontend/qt/SkinImage.h"
 
+#include "platform/Paths.h"
 #include "ui/AttributeParse.h"
 #include "ui/ImageString.h"
 #include "ui/ResourceManager.h"
@@ -24,6 +25,16 @@ QHash<QString, QImage>& Cache() {
 }
 
 std::optional<QString> Resolve(const std::string& folder, const std::string& file) {
+  // A picture the user chose is kept in the user's data folder (the skin frame copies it
+  // there); no other place outside the skin is read.
+  const std::string userRoot = platform::UserDataRoot() + "/";
+  if (file.starts_with(userRoot)) {
+    const auto clean = ui::NormaliseSkinPath(file.substr(userRoot.size()));
+    if (!clean) {
+      return std::nullopt;
+    }
+    return QString::fromStdString(userRoot + *clean);
+  }
   const auto clean = ui::NormaliseSkinPath(file);
   if (!clean) {
     return std::nullopt;

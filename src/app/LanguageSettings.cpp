@@ -72,6 +72,14 @@ std::optional<std::int32_t> CSettingsStore::ReadLanguage() const {
   return documents::JsonToInt(value);
 }
 
+std::string CSettingsStore::ReadUpdateService() const {
+  const Json::Value doc = documents::ReadJsonDocument(path_);
+  const std::string url = documents::JsonToText(documents::JsonMember(doc, "UpdateServiceUrl"));
+  const bool web = url.starts_with("https://") || url.starts_with("http://");
+  const bool plain = url.find_first_of(" \t\r\n") == std::string::npos;
+  return web && plain && url.ends_with("/api/") ? url : std::string();
+}
+
 bool CSettingsStore::WriteLanguage(std::int32_t id) {
   Json::Value doc = documents::ReadJsonDocument(path_);
   if (!doc.isObject()) {

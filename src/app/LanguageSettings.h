@@ -42,6 +42,9 @@ public:
   // Stores the value and keeps the file's other members. False when it cannot be
   // written.
   bool WriteLanguage(std::int32_t id);
+  // The update service's address ("UpdateServiceUrl", an http or https URL ending in
+  // "/api/"); empty when none is configured or the value is unusable.
+  std::string ReadUpdateService() const;
 
 private:
   std::string path_;

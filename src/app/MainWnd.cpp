@@ -16,6 +16,8 @@
 #include "ui/RegisteredMessages.h"
 #include "ui/ResourceManager.h"
 #include "windows/CAboutWnd.h"
+#include "windows/CColorSelectWnd.h"
+#include "windows/CSetWnd.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,8 +48,8 @@ int IndexAfter(std::string_view name, std::string_view prefix) {
 }
 
 // Title-bar buttons of features that other windows provide; hidden until those exist.
-constexpr std::array<std::string_view, 5> kPendingTitleButtons = {
-    "skinbtn", "gamemodebtn", "cloudbtn", "smarteyesbtn", "setbtn"};
+constexpr std::array<std::string_view, 3> kPendingTitleButtons = {"gamemodebtn", "cloudbtn",
+                                                                  "smarteyesbtn"};
 
 // Panel subtrees the skins place by tag; each is built from its own skin file.
 struct SubtreeTag {
@@ -183,6 +185,7 @@ void CMainWnd::InitWindow() {
 }
 
 void CMainWnd::OnWindowInit() {
+  windows::GetSkinChangeObserver().AddReceiver(this);
   for (std::string_view name : kPendingTitleButtons) {
     if (ui::CControlUI* button = FindControl(name)) {
       button->SetVisible(false);
@@ -338,6 +341,10 @@ void CMainWnd::OnClick(ui::TNotifyUI& msg) {
     StepSelector(-1);
   } else if (documents::EqualsNoCaseAscii(name, "device_select_next")) {
     StepSelector(+1);
+  } else if (documents::EqualsNoCaseAscii(name, "setbtn")) {
+    OpenSettings(false);
+  } else if (documents::EqualsNoCaseAscii(name, "skinbtn")) {
+    skinFrame_.ShowUnder(GetContext(), GetHWND(), msg.sender, windowDpi_);
   } else if (documents::EqualsNoCaseAscii(name, "default_btn")) {
     OnRestoreDefaults();
   } else if (OnProfileCommand(name) || OnRecoilCommand(name)) {
@@ -504,7 +511,8 @@ void CMainWnd::OnMenuCommand(const std::string& name) {
   } else if (name == "about_menu") {
     ShowAbout();
   } else if (name == "setwnd_menu") {
-    platform::DebugOutput("settings window not available");
+    // From the tray the main window may be hidden: the settings window then stands alone.
+    OpenSettings(!IsWindowVisible());
   } else if (!OnMacroMenuCommand(name)) {
     OnProfileCommand(name);
   }
@@ -520,6 +528,13 @@ void CMainWnd::CloseSecondaryWindows() {
   if (windows::CAboutWnd* about = windows::CAboutWnd::Current()) {
     about->Close(0);
   }
+  if (windows::CSetWnd* settings = windows::CSetWnd::Current()) {
+    settings->PostMessage(windows::kMsgSysCommand, windows::kSysCommandClose, 0);
+  }
+  if (windows::CColorSelectWnd* picker = windows::CColorSelectWnd::Current()) {
+    picker->Close(0);
+  }
+  skinFrame_.Close(0);
 }
 
 void CMainWnd::Shutdown() {

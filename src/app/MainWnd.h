@@ -19,6 +19,8 @@
 #include "platform/PeerLink.h"
 #include "ui/InputCapture.h"
 #include "ui/WindowImplBase.h"
+#include "windows/CSkinFrame.h"
+#include "windows/SkinChange.h"
 
 #include <array>
 #include <functional>
@@ -90,7 +92,7 @@ ui::UiRect PlaceOnWorkArea(ui::UiSize size, const ui::UiRect& work);
 // outside `work` (the new screen's work area).
 ui::UiRect RectForDpi(const ui::UiRect& window, int oldDpi, int newDpi, const ui::UiRect& work);
 
-class CMainWnd : public ui::WindowImplBase {
+class CMainWnd : public ui::WindowImplBase, public windows::SkinChangeReceiver {
 public:
   explicit CMainWnd(MainWndOptions options);
   ~CMainWnd() override;
@@ -128,6 +130,10 @@ public:
   void StepSelector(int direction);
   // Closes the settings, about, colour picker and audio-style windows when open.
   void CloseSecondaryWindows();
+  // The settings window, centred on the main window or beside its right edge.
+  void OpenSettings(bool centred);
+  // A background the skin frame chose.
+  int Receive(windows::SkinChangedParam param) override;
 
   // The profile issue hooks its switch here (timer 1055 fires 400 ms after the last
   // choice in "device_profile_combo").
@@ -255,6 +261,7 @@ private:
   std::unique_ptr<ui::CMenuWnd> trayMenu_;
   std::unique_ptr<ui::CMenuWnd> profileMenu_;
   std::unique_ptr<ui::CMenuWnd> macroMenu_;
+  windows::CSkinFrame skinFrame_;
   // The recording in progress: its page, the hook mode its input goes to, whether Alt
   // is held (keys then arrive as system keys).
   devices::CQuorvexUSBDevice* recordingPage_ = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/PaintManager.h"
 #include "ui/Progress.h"
 #include "ui/TabLayout.h"
+#include "windows/CColorSelectWnd.h"
 
 #include <string>
 
@@ -217,7 +218,25 @@ bool CMainWnd::OnPerformanceNotify(ui::TNotifyUI& msg) {
         return true;
       }
       if (type == ui::notify::kClick && prefix == "DPI_color_option_") {
-        platform::DebugOutput("stage colour: the colour picker is not part of this build");
+        windows::ColorSelectRequest request;
+        request.initialColor = mouse->GetStageSwatch(index);
+        request.dpi = windowDpi_;
+        const windows::ColorSelectResult chosen =
+            windows::ShowColorSelect(GetContext(), GetHWND(), std::move(request));
+        // The picker ran its own loop: the page may have gone or changed meanwhile.
+        if (!chosen.confirmed() || CurrentPage() != page) {
+          return true;
+        }
+        std::vector<documents::DpiStage> now = mouse->GetStages();
+        if (index < static_cast<int>(now.size())) {
+          documents::DpiStage& stage = now[static_cast<std::size_t>(index)];
+          stage.red = static_cast<std::uint8_t>((chosen.color >> 16) & 0xFF);
+          stage.green = static_cast<std::uint8_t>((chosen.color >> 8) & 0xFF);
+          stage.blue = static_cast<std::uint8_t>(chosen.color & 0xFF);
+          mouse->SetStages(std::move(now));
+          RefreshPerformance(page);
+          writeSettings();
+        }
         return true;
       }
     }

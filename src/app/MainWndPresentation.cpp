@@ -11,6 +11,7 @@
 #include "ui/MessageLoop.h"
 #include "ui/ResourceManager.h"
 #include "windows/CAboutWnd.h"
+#include "windows/CSetWnd.h"
 
 namespace quorvex::app {
 
@@ -189,6 +190,9 @@ void CMainWnd::ApplyLanguage(int index) {
   }
   if (trayMenu_ != nullptr && trayMenu_->IsCreated()) {
     trayMenu_->Close(0);
+  }
+  if (windows::CSetWnd* settings = windows::CSetWnd::Current()) {
+    settings->PostMessage(windows::kMsgSetLanguage, 0, 0);
   }
   if (windows::CAboutWnd* about = windows::CAboutWnd::Current()) {
     about->PostMessage(kMsgApplyLanguage, 0, 0);

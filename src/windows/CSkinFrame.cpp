@@ -1,6 +1,7 @@
 #include "windows/CSkinFrame.h"
 
 #include "documents/TextHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "ui/DesktopServices.h"
@@ -111,7 +112,17 @@ void CSkinFrame::ChooseCustomImage() {
     platform::DebugPrintf("SKIN_FRAME %s is not a PNG image", chosen->c_str());
     return;
   }
-  Announce({false, 0, *chosen});
+  // The window draws a copy kept in the user's data folder: pictures are only ever read
+  // from the skin and the user's own folders, and moving the original changes nothing.
+  const platform::FileReadResult picture = platform::ReadWholeFile(*chosen);
+  const std::string folder = platform::UserDataRoot() + "/background";
+  const std::string copy = folder + "/custom_background.png";
+  if (!picture.ok() || !platform::EnsureFolder(folder) ||
+      platform::WriteFileAtomic(copy, picture.bytes) != 0) {
+    platform::DebugPrintf("SKIN_FRAME %s could not be kept", chosen->c_str());
+    return;
+  }
+  Announce({false, 0, copy});
 }
 
 void CSkinFrame::Notify(ui::TNotifyUI& msg) {

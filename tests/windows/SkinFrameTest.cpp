@@ -41,8 +41,10 @@ protected:
     ui::SetDesktopServices(&desktop);
     GetSkinChangeObserver().AddReceiver(&receiver);
     frame.SetIniPath(ini);
+    ::setenv("XDG_DATA_HOME", config.File("data").c_str(), 1);
   }
   ~SkinFrameTest() override {
+    ::unsetenv("XDG_DATA_HOME");
     frame.DestroyWindow();
     ui::SetDesktopServices(previous_);
   }
@@ -106,7 +108,10 @@ TEST_F(SkinFrameTest, ACustomPictureMustBeAPngAndIsNotRemembered) {
     ASSERT_TRUE(driver.Click("skin_Custom"));
     ASSERT_EQ(receiver.seen.size(), c.announced ? 1u : 0u);
     if (c.announced) {
-      EXPECT_EQ(receiver.seen[0].bgimage, png);
+      // The window shows a copy kept in the user's data folder.
+      const std::string& shown = receiver.seen[0].bgimage;
+      EXPECT_EQ(shown.rfind(config.File("data") + "/", 0), 0u) << shown;
+      EXPECT_EQ(quorvex::test::ReadTextFile(shown), quorvex::test::ReadTextFile(png));
     }
   }
   ASSERT_EQ(desktop.filters.size(), 2u);
