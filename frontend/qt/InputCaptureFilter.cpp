@@ -53,6 +53,7 @@ ui::CapturedInput InputCaptureFilter::FromKey(const QKeyEvent& event) {
   input.kind = ui::CapturedInput::Kind::kKey;
   input.down = event.type() == QEvent::KeyPress;
   input.autoRepeat = event.isAutoRepeat();
+  input.timestamp = event.timestamp();
   const quint32 native = event.nativeScanCode();
   if (native > kNativeKeyOffset && native - kNativeKeyOffset <= 0xFFFF) {
     input.evdevCode = static_cast<std::uint16_t>(native - kNativeKeyOffset);
@@ -89,7 +90,8 @@ bool InputCaptureFilter::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::MouseButtonDblClick:
   case QEvent::MouseButtonRelease: {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event == lastMouse_ && mouse->timestamp() == lastMouseTime_) {
+    if (event == lastMouse_ && mouse->timestamp() == lastMouseTime_ &&
+        static_cast<int>(event->type()) == lastMouseType_) {
       return false; // the same event on its way to a parent
     }
     ui::CPaintManagerUI* manager = CapturingManagerOf(watched);
@@ -98,6 +100,7 @@ bool InputCaptureFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     lastMouse_ = event;
     lastMouseTime_ = mouse->timestamp();
+    lastMouseType_ = static_cast<int>(event->type());
     return manager->DeliverCapturedInput(FromMouse(*mouse));
   }
   default:

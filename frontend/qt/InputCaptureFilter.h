@@ -36,6 +36,8 @@ private:
   // it is delivered to the capture once.
   const QEvent* lastMouse_ = nullptr;
   unsigned long lastMouseTime_ = 0;
+  // A press and its release may share the time and even the address of their event.
+  int lastMouseType_ = 0;
 };
 
 } // namespace quorvex::frontend

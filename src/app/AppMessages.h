@@ -68,5 +68,8 @@ inline constexpr std::uint32_t kTimerProfileSwitch = 1055;
 inline constexpr std::uint32_t kTimerGameLighting = 1066;
 // Retries of the receiver link query after a switch to the receiver.
 inline constexpr std::uint32_t kTimerLinkCheck = 1070;
+// A key release seen while recording is held back this long: a press of the same key with
+// the same time right after it means the key is only repeating.
+inline constexpr std::uint32_t kTimerRecordedRelease = 1071;
 
 } // namespace quorvex::app

@@ -448,6 +448,8 @@ void CMainWnd::OnTimer(std::uint32_t id) {
   } else if (id == kTimerTrayMenu) {
     KillTimer(id);
     OpenTrayMenu();
+  } else if (id == kTimerRecordedRelease) {
+    FlushHeldRelease(); // no repeat followed: the key was let go
   } else if (id == kTimerProfileSwitch) {
     KillTimer(id);
     SwitchProfile(CurrentPage());

@@ -268,6 +268,16 @@ private:
   int hookMode_ = 0;
   bool altHeld_ = false;
   bool editing_ = false;
+  // A key release held back while recording (see kTimerRecordedRelease).
+  struct HeldRelease {
+    std::uint16_t evdevCode = 0;
+    std::uint64_t timestamp = 0;
+    std::uint32_t time = 0; // on the editor's clock, when it arrived
+  };
+  std::optional<HeldRelease> heldRelease_;
+  // Hands a captured key to the editor that records.
+  void RecordKey(std::uint16_t evdevCode, bool down, std::uint32_t time);
+  void FlushHeldRelease();
   std::array<std::vector<devices::CQuorvexUSBDevice*>, kFamilyCount> pages_;
   std::vector<panels::CDeviceOptionUI*> items_;
   std::vector<panels::CMpDevicePowerUI*> powerIndicators_;

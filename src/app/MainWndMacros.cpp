@@ -231,6 +231,7 @@ void CMainWnd::StopMacroRecording() {
   if (page == nullptr) {
     return;
   }
+  FlushHeldRelease();
   recordingPage_ = nullptr;
   hookMode_ = 0;
   GetPaintManager()->ReleaseInputCapture(this);
@@ -255,29 +256,31 @@ bool CMainWnd::OnRecordingInput(const ui::CapturedInput& input) {
     return false;
   }
   if (input.kind == ui::CapturedInput::Kind::kKey) {
-    if (input.evdevCode == kKeyLeftAlt || input.evdevCode == kKeyRightAlt) {
-      altHeld_ = input.down;
-    }
-    // A key held down repeats its press; the platform may send a release before each
-    // repeated press, which is no release of the key.
+    const bool passOn = input.evdevCode == kKeyCapsLock || input.evdevCode == kKeyNumLock ||
+                        input.evdevCode == kKeyScrollLock;
+    // A key held down repeats its press. Some platforms send each repeat as a release
+    // and a press with the same time, unmarked: a release waits a moment for such a
+    // press, and the pair is dropped. The lock keys keep working; every other key is
+    // kept from the window's controls.
     if (input.autoRepeat && !input.down) {
-      return true;
+      return !passOn;
     }
-    if (const std::optional<panels::ScanCode> code = panels::ScanCodeOfEvdevKey(input.evdevCode)) {
-      macros::KeyHookRecord record;
-      record.scanCode = code->code;
-      record.flags = code->extended ? 1U : 0U;
-      const bool system =
-          altHeld_ || input.evdevCode == kKeyLeftAlt || input.evdevCode == kKeyRightAlt;
-      const std::uint32_t message = input.down
-                                        ? (system ? macros::kMsgSysKeyDown : macros::kMsgKeyDown)
-                                        : (system ? macros::kMsgSysKeyUp : macros::kMsgKeyUp);
-      editor->OnHookKey(hookMode_, message, record);
+    if (heldRelease_ && input.down && heldRelease_->evdevCode == input.evdevCode &&
+        heldRelease_->timestamp == input.timestamp && input.timestamp != 0) {
+      heldRelease_.reset();
+      KillTimer(kTimerRecordedRelease);
+      return !passOn;
     }
-    // The lock keys keep working; every other key is kept from the window's controls.
-    return input.evdevCode != kKeyCapsLock && input.evdevCode != kKeyNumLock &&
-           input.evdevCode != kKeyScrollLock;
+    FlushHeldRelease();
+    if (!input.down && input.timestamp != 0) {
+      heldRelease_ = HeldRelease{input.evdevCode, input.timestamp, editor->Now()};
+      SetTimer(kTimerRecordedRelease, 30);
+      return !passOn;
+    }
+    RecordKey(input.evdevCode, input.down, 0);
+    return !passOn;
   }
+  FlushHeldRelease();
   macros::MouseHookRecord record;
   record.x = input.screen.x;
   record.y = input.screen.y;
@@ -302,6 +305,37 @@ bool CMainWnd::OnRecordingInput(const ui::CapturedInput& input) {
   }
   editor->OnHookMouse(hookMode_, message, record);
   return false; // clicks still reach the controls (the stop button among them)
+}
+
+void CMainWnd::RecordKey(std::uint16_t evdevCode, bool down, std::uint32_t time) {
+  macros::CMacroControlUI* editor = EditorOf(recordingPage_);
+  const std::optional<panels::ScanCode> code = panels::ScanCodeOfEvdevKey(evdevCode);
+  if (evdevCode == kKeyLeftAlt || evdevCode == kKeyRightAlt) {
+    altHeld_ = down;
+  }
+  if (editor == nullptr || !code) {
+    return;
+  }
+  macros::KeyHookRecord record;
+  record.scanCode = code->code;
+  record.flags = code->extended ? 1U : 0U;
+  record.time = time;
+  // Keys pressed with Alt held arrive as system keys, as Alt itself does.
+  const bool system = altHeld_ || evdevCode == kKeyLeftAlt || evdevCode == kKeyRightAlt;
+  const std::uint32_t message = down ? (system ? macros::kMsgSysKeyDown : macros::kMsgKeyDown)
+                                     : (system ? macros::kMsgSysKeyUp : macros::kMsgKeyUp);
+  editor->OnHookKey(hookMode_, message, record);
+}
+
+void CMainWnd::FlushHeldRelease() {
+  if (!heldRelease_) {
+    return;
+  }
+  const HeldRelease release = *heldRelease_;
+  heldRelease_.reset();
+  KillTimer(kTimerRecordedRelease);
+  // Measured from when it arrived, not from when it was let through.
+  RecordKey(release.evdevCode, false, release.time != 0 ? release.time : 1);
 }
 
 // --- deleting a macro ---

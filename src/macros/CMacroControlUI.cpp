@@ -348,14 +348,14 @@ void CMacroControlUI::StopRecording() {
   SetRecordingLook(1);
 }
 
-int CMacroControlUI::NextDelay() {
+int CMacroControlUI::NextDelay(std::uint32_t time) {
   switch (mode_) {
   case kRecordFixed:
     return fixedDelay_;
   case kRecordNoDelay:
     return 0;
   default: {
-    const std::uint32_t now = Now();
+    const std::uint32_t now = time != 0 ? time : Now();
     const std::uint32_t elapsed = now - lastEventTime_; // wraps like the tick count
     lastEventTime_ = now;
     return static_cast<int>(std::min<std::uint32_t>(elapsed, 65535));
@@ -384,7 +384,7 @@ void CMacroControlUI::OnHookKey(int hookMode, std::uint32_t message, const KeyHo
   if (row == nullptr) {
     return;
   }
-  Record(hookMode, down, row->button, row->type, row->nameKey, NameStyle::kKeyboard);
+  Record(hookMode, down, row->button, row->type, row->nameKey, NameStyle::kKeyboard, record.time);
 }
 
 bool CMacroControlUI::OnStopButton(std::int32_t x, std::int32_t y) const {
@@ -425,7 +425,7 @@ void CMacroControlUI::OnHookMouse(int hookMode, std::uint32_t message,
 }
 
 void CMacroControlUI::Record(int hookMode, bool down, int button, int type,
-                             std::string_view nameKey, NameStyle style) {
+                             std::string_view nameKey, NameStyle style, std::uint32_t time) {
   CMacroActionListUI* list = ActionList();
   if (list == nullptr) {
     return;
@@ -487,7 +487,7 @@ void CMacroControlUI::Record(int hookMode, bool down, int button, int type,
   if (list->GetRowCount() >= kMaxMacroRows) {
     return;
   }
-  const int delay = NextDelay();
+  const int delay = NextDelay(time);
   MacroActionRow row;
   row.nameKey = std::string(nameKey);
   row.nameStyle = style;

@@ -65,6 +65,7 @@ struct KeyHookRecord {
   std::uint32_t virtualKey = 0;
   std::uint32_t scanCode = 0;
   std::uint32_t flags = 0; // bit 0: extended key
+  // When the event happened on the recorder's clock; 0: when it is handled.
   std::uint32_t time = 0;
   std::uint64_t extraInfo = 0;
 };
@@ -126,6 +127,7 @@ public:
   void OnHookMouse(int hookMode, std::uint32_t message, const MouseHookRecord& record);
   // The clock of measured delays; the system's monotonic clock by default.
   void SetClock(Clock clock) { clock_ = std::move(clock); }
+  std::uint32_t Now() const;
 
   // --- rows ---
   void SetRecordingLook(int flag); // 0 recording, 1 normal
@@ -149,12 +151,11 @@ private:
   void ShowNames();
   // Enables the controls that need a shown macro.
   void EnableMacroControls(bool on);
-  std::uint32_t Now() const;
-  // The delay of a new recorded event (measured, fixed or none).
-  int NextDelay();
+  // The delay of a new recorded event (measured, fixed or none); `time` as in the records.
+  int NextDelay(std::uint32_t time = 0);
   // Adds or replaces a row for a recorded event, by hook mode.
   void Record(int hookMode, bool down, int button, int type, std::string_view nameKey,
-              NameStyle style);
+              NameStyle style, std::uint32_t time = 0);
   void MoveSelectedRow(int to);
   bool OnStopButton(std::int32_t x, std::int32_t y) const;
 

@@ -18,6 +18,9 @@ struct CapturedInput {
   bool down = true;
   // A key held down repeats its "down" with this set.
   bool autoRepeat = false;
+  // The platform's time of the event in milliseconds (0: unknown). Some platforms repeat
+  // a held key as a release and a press with the same time, neither marked as a repeat.
+  std::uint64_t timestamp = 0;
   // Keys: the Linux input event code (KEY_*); 0 when the platform gave none.
   std::uint16_t evdevCode = 0;
   // Mouse buttons: 1 left, 2 right, 3 middle, 4 back, 5 forward.

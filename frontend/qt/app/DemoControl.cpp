@@ -368,7 +368,7 @@ std::string DemoControl::WindowRequest(const std::string& verb, const std::strin
       return "error no modal window is open";
     }
   } else if (verb != "click" && verb != "focus" && verb != "text" && verb != "select" &&
-             verb != "set" && verb != "key") {
+             verb != "set" && verb != "key" && verb != "menu") {
     return "error unknown request (see: docs/demo-control.md)";
   }
   if (name.empty()) {
@@ -396,6 +396,8 @@ std::string DemoControl::WindowRequest(const std::string& verb, const std::strin
     action = [name](ui::UiDriver& d) { return d.Click(name); };
   } else if (verb == "focus") {
     action = [name](ui::UiDriver& d) { return d.Focus(name); };
+  } else if (verb == "menu") {
+    action = [name](ui::UiDriver& d) { return d.ContextMenu(name); };
   } else if (verb == "text") {
     action = [name, rest](ui::UiDriver& d) {
       const bool ok = d.ReplaceText(name, rest);
@@ -472,9 +474,16 @@ std::string DemoControl::ControlState(const std::string& name) const {
     return "error no control named \"" + name + "\"";
   }
   ui::UiDriver in(*target);
+  // Where it is on the screen, for scripts that point and click through the X server.
+  const ui::UiRect& window = target->GetWindowRect();
+  const ui::UiRect& at = control->GetPos();
+  char rect[64];
+  std::snprintf(rect, sizeof rect, "%d,%d,%d,%d", window.left + at.left, window.top + at.top,
+                at.right - at.left, at.bottom - at.top);
   return "ok name=" + name + " window=" + std::string(target->GetWindowClassName()) +
          " visible=" + (in.Shown(name) ? "1" : "0") + " enabled=" + (in.Enabled(name) ? "1" : "0") +
-         " selected=" + (in.Selected(name) ? "1" : "0") + " text=" + Quote(control->GetText());
+         " selected=" + (in.Selected(name) ? "1" : "0") + " text=" + Quote(control->GetText()) +
+         " rect=" + rect;
 }
 
 std::string DemoControl::LoopGap(const std::string& what) {
