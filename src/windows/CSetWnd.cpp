@@ -201,7 +201,7 @@ void CSetWnd::AddRows() {
     const bool app = documents::EqualsNoCaseAscii(entry.project, "ALL");
     answer.name = app ? std::string("AP") : entry.displayName;
     FillFromEntry(answer, entry);
-    answer.status = kRowUpToDate;
+    answer.status = kRowNotChecked; // until the service answers
     localPaths_.push_back(platform::IsSafeFileName(answer.name + ".exe")
                               ? downloads + answer.name + ".exe"
                               : std::string());
@@ -211,7 +211,7 @@ void CSetWnd::AddRows() {
       row->SetItemName(answer.name);
       row->SetOldVersionText(answer.currentVersionText);
       row->SetNewVersionText({});
-      row->SetStatus(kRowUpToDate);
+      row->SetStatus(kRowNotChecked);
       row->SelectOption(false, false);
     }
     rows_.push_back(row);
@@ -296,11 +296,13 @@ void CSetWnd::TakeResults() {
       answer.name.clear();
     }
     if (answer.name.empty() || (answer.status != kRowNeedUpdate && answer.status != kRowUpToDate)) {
+      // No usable answer: the row shows the installed version and that it was not
+      // checked; only an answer of the service says an item is up to date.
       FillFromEntry(answer, entry);
-      answer.status = kRowUpToDate;
+      answer.status = kRowNotChecked;
     }
     answer.name = entry.displayName;
-    if (answer.status == kRowUpToDate) {
+    if (answer.status != kRowNeedUpdate) {
       answer.newVersionText.clear();
     }
     if (CUpdateInfoListItemUI* row = rows_[r.row]) {
@@ -328,7 +330,8 @@ void CSetWnd::FinishCheck() {
     if (row == nullptr) {
       continue;
     }
-    if (row->GetStatus() != kRowUpToDate && row->GetStatus() != kRowNoUpdate) {
+    const int status = row->GetStatus();
+    if (status != kRowUpToDate && status != kRowNoUpdate && status != kRowNotChecked) {
       row->EnableOption(true);
       row->SelectOption(true, true);
       offered = true;

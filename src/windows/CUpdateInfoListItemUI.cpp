@@ -36,6 +36,7 @@ constexpr StatusLook kLooks[] = {
     {"UpdateIngText", false, true, false, kLight, kDeep},
     {"UpdateOkText", false, false, false, kWhite, kGrey},
     {"UpdateFailText", true, false, false, kLight, kDeep},
+    {"UpdateNotCheckedText", false, false, false, kWhite, kGrey},
 };
 
 std::string ColorText(ui::Argb c) {

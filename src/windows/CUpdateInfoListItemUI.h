@@ -31,6 +31,9 @@ enum UpdateRowStatus : int {
   kRowUpdating = 6,     // "UpdateIngText", progress shown
   kRowUpToDate = 7,     // "UpdateOkText"
   kRowUpdateFailed = 8, // "UpdateFailText"
+  // The service gave no usable answer: the row says so instead of claiming the item is
+  // up to date.
+  kRowNotChecked = 9, // "UpdateNotCheckedText"
 };
 
 // The language key a status shows, or "" for an unknown status.

@@ -81,7 +81,7 @@ protected:
   TempDir serverDir;
 };
 
-TEST_F(SetWndTest, WithoutTheServiceEveryRowShowsItsLocalDataAndNoUpdate) {
+TEST_F(SetWndTest, WithoutTheServiceEveryRowShowsItsLocalDataAndThatItWasNotChecked) {
   auto wnd = OpenChecked(Options());
   ui::UiDriver driver(*wnd);
   // The entry that is not installed gets no row.
@@ -90,12 +90,13 @@ TEST_F(SetWndTest, WithoutTheServiceEveryRowShowsItsLocalDataAndNoUpdate) {
   const char* versions[] = {"V0105", "V1.0.3"};
   for (int i = 0; i < 2; ++i) {
     CUpdateInfoListItemUI* row = wnd->GetRow(i);
-    EXPECT_EQ(row->GetStatus(), kRowUpToDate);
+    // No answer is no claim that the item is up to date.
+    EXPECT_EQ(row->GetStatus(), kRowNotChecked);
     EXPECT_EQ(row->GetOption()->GetText(), names[i]);
     EXPECT_FALSE(row->GetOption()->IsEnabled());
     EXPECT_EQ(driver.Text("OldRev#" + std::to_string(i)), versions[i]);
     EXPECT_FALSE(driver.Shown("updateRev#" + std::to_string(i)));
-    EXPECT_EQ(driver.Text("update_status_text#" + std::to_string(i)), "Up to date");
+    EXPECT_EQ(driver.Text("update_status_text#" + std::to_string(i)), "Not checked");
   }
   EXPECT_EQ(wnd->GetOverallStatus(), kOverallNoService);
   EXPECT_EQ(driver.Text("Update_Status_text"), "The update service could not be reached.");
@@ -278,6 +279,7 @@ TEST(UpdateInfoListItem, EachStatusShowsItsTextControlsAndColours) {
       {6, "UpdateIngText", false, true, false, 0xFF0099FF},
       {7, "UpdateOkText", false, false, false, 0xFFFFFFFF},
       {8, "UpdateFailText", true, false, false, 0xFF0099FF},
+      {9, "UpdateNotCheckedText", false, false, false, 0xFFFFFFFF},
   };
   platform::VirtualClock clock;
   ui::CMessageLoop loop{clock};
@@ -302,7 +304,7 @@ TEST(UpdateInfoListItem, EachStatusShowsItsTextControlsAndColours) {
     EXPECT_EQ(driver.Find("update_status_ok")->IsVisible(), c.done);
     EXPECT_EQ(row->GetOption()->GetTextColor(), c.text);
   }
-  EXPECT_FALSE(row->SetStatus(9));
+  EXPECT_FALSE(row->SetStatus(10));
   row->SetProgress(40);
   EXPECT_EQ(driver.Text("update_progress_value"), "40%");
 
