@@ -14,6 +14,12 @@
 #   keyset_<function>_<page>_<dpi>[_zh]  the keyboard and mouse pages with the key
 #                                    assignment panel on each function, in English
 #                                    and (_zh) Chinese
+#   macro_<page>_<dpi>[_zh]          the macro editor with a macro just recorded from
+#                                    keys and a click (xdotool), English and Chinese
+#   macro_menu_<page>_<dpi>          an event row's action menu open
+#   settings_window_<dpi>[_zh], color_picker_<dpi>[_zh], skin_frame_<dpi>[_zh]
+#                                    the settings window, the colour picker of a
+#                                    resolution stage, the skin frame
 # and the bare main window skin (main_window_skin_96) through the skin preview.
 #
 #   scripts/app-screenshots.sh [PATH/TO/quorvex-demo [PATH/TO/quorvex-skin-preview]]
@@ -165,6 +171,64 @@ panel_shots() {
   sleep 0.3
 }
 
+# macro_<page>: records into the first macro of the page in front: Ctrl+C, a short
+# pause, then a click into the event list; the click on "Stop" is not recorded.
+macro_shots() {
+  local family=$1 win list stop
+  "$demo" click "$(shown_name macro_Op_tab)" >/dev/null
+  "$demo" select "$(shown_name macro_name_list)" 0 >/dev/null
+  sleep 0.3
+  "$demo" click "$(shown_name macro_btn_starredio)" >/dev/null
+  sleep 0.3
+  win=$(xdotool search --name "TORVA QX-418W" | head -n 1)
+  xdotool windowfocus --sync "$win"
+  xdotool keydown 37 sleep 0.12 key 54 sleep 0.2 keyup 37 sleep 0.3 key 38 # Ctrl+C, A
+  list=$("$demo" state "$(shown_name macro_action_list)" | sed -n 's/.* rect=\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p')
+  read -r lx ly lw lh <<<"$list"
+  xdotool mousemove --sync $((lx + lw / 2)) $((ly + lh - 20)) click 1
+  stop=$("$demo" state "$(shown_name macro_btn_stopredio)" | sed -n 's/.* rect=\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p')
+  read -r sx sy sw sh <<<"$stop"
+  xdotool mousemove --sync $((sx + sw / 2)) $((sy + sh / 2)) click 1
+  sleep 0.5
+  shot "macro_${family}"
+  if [ "$lang" = en ]; then
+    "$demo" menu "$(shown_name macro_action)" >/dev/null
+    sleep 0.5
+    shot "macro_menu_${family}"
+    "$demo" pick left_click >/dev/null # closes the menu: a click inserted after the row
+    sleep 0.3
+  fi
+  "$demo" click "$(shown_name key_Op_tab)" >/dev/null
+}
+
+# The secondary windows: settings (no update service configured), the skin frame under
+# its button, the colour picker of the mouse's first resolution stage.
+window_shots() {
+  "$demo" click setbtn >/dev/null
+  sleep 1.5
+  shot settings_window
+  "$demo" answer closebtn >/dev/null
+  sleep 0.5
+  "$demo" click skinbtn >/dev/null
+  sleep 0.6
+  shot skin_frame
+  xdotool key Escape
+  "$demo" click "$(shown_name macro_Op_tab)" >/dev/null # any click in the window closes it
+  "$demo" click "$(shown_name key_Op_tab)" >/dev/null
+  sleep 0.3
+  for _ in 1 2 3 4 5 6; do
+    [ "$(page)" = mouse ] && break
+    "$demo" click device_select_prev >/dev/null
+    sleep 0.3
+  done
+  "$demo" click "$(shown_name cursor_Op_tab)" >/dev/null
+  "$demo" click "$(shown_name DPI_color_option_0)" >/dev/null
+  sleep 1
+  shot color_picker
+  "$demo" answer closebtn >/dev/null
+  sleep 0.3
+}
+
 # One run of the demo in a language: "en" takes every picture, "zh" (a new user whose
 # locale is Chinese) the key assignment panel's.
 pass() {
@@ -203,11 +267,13 @@ pass() {
     if [ "$current" = keyboard ] || [ "$current" = mouse ]; then
       [ "$lang" = en ] && profile_shots "$current" && panel_shots "$current"
       keyset_shots "$current"
+      macro_shots "$current"
     fi
     "$demo" click device_select_next >/dev/null
     sleep 0.3
   done
   echo "$screen $lang: pages shown:$shown"
+  window_shots
 
   if [ "$lang" = en ]; then
     for d in headset receiver-keyboard mouse receiver-mouse mousepad; do

@@ -8,6 +8,7 @@
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "documents/JsonHelpers.h"
+#include "macros/CMacroControlUI.h"
 #include "macros/MacroControls.h"
 #include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
@@ -20,6 +21,7 @@
 #include "support/FakeDesktop.h"
 #include "support/TestSupport.h"
 #include "ui/DesktopServices.h"
+#include "ui/List.h"
 #include "ui/MenuWnd.h"
 #include "ui/MessageLoop.h"
 #include "ui/Option.h"
@@ -191,6 +193,26 @@ protected:
           ui::UiDriver answer(*box);
           ui::CControlUI* text = answer.Find("MessageText");
           *out = text != nullptr ? text->GetText() : std::string();
+          answer.Click(pick);
+          return;
+        }
+      }
+    });
+  }
+  // The next message boxes are answered in turn with `buttons`; their texts land in
+  // `asked`.
+  void AnswerMessages(std::vector<std::string> buttons, std::vector<std::string>& asked) {
+    auto queue = std::make_shared<std::vector<std::string>>(std::move(buttons));
+    loop.SetIdleHook([this, queue, &asked] {
+      for (ui::CWindowWnd* other : loop.GetWindows()) {
+        auto* box = dynamic_cast<ui::WindowImplBase*>(other);
+        if (box != nullptr && other != window.get() && other->IsModal() &&
+            other->IsWindowVisible() && !queue->empty()) {
+          const std::string pick = queue->front();
+          queue->erase(queue->begin());
+          ui::UiDriver answer(*box);
+          ui::CControlUI* text = answer.Find("MessageText");
+          asked.push_back(text != nullptr ? text->GetText() : std::string());
           answer.Click(pick);
           return;
         }
@@ -635,6 +657,79 @@ TEST_F(MainWndTest, AProfileChoiceSwitchesOnceWritesTheDeviceAndADeviceResetRest
             documents::ReadJsonDocument(second)["Device"][0]["KeyList"][5]["DefaultAssignment"]);
   EXPECT_NE(page->GetKeyList()[5].current.type, 0x70);
   EXPECT_EQ(documents::ReadJsonDocument(second)["profilename"].asString(), "profile2");
+}
+
+TEST_F(MainWndTest, DeletingAMacroRenumbersTheKeysOfEveryProfileOnlyOnceTheUserAgreed) {
+  CMainWnd& w = Open();
+  ASSERT_TRUE(PumpUntil([&] { return !desktop.restored.empty(); }));
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  auto* selector =
+      dynamic_cast<profile::CDeviceProfileUI*>(ui.Find(ShownName(ui, "DeviceProfileItem")));
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(ui.Click(ShownName(ui, "macro_Op_tab"))) << ui.LastError();
+  auto* editor = dynamic_cast<macros::CMacroControlUI*>(ui.Find(ShownName(ui, "MacroControlItem")));
+  ASSERT_NE(editor, nullptr);
+  const std::string folder = page->GetUserDataFolder();
+
+  // Three macros; an inactive profile with keys 5 and 6 on macros 1 and 2, the active one
+  // with key 7 on macro 1.
+  Json::Value library(Json::objectValue);
+  for (int m = 0; m < 3; ++m) {
+    library["MacroInfo"][m]["MacroName"] = "m" + std::to_string(m);
+    library["MacroInfo"][m]["Guid"] = "m" + std::to_string(m);
+  }
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(folder + "macro.config", library));
+  editor->OpenMacroLibrary();
+  selector->AddProfile();
+  std::string inactive;
+  for (const profile::ProfileEntry& e : selector->Store().Entries()) {
+    if (e.identifier != selector->CurrentIdentifier()) {
+      inactive = selector->Store().ProfilePath(e.identifier);
+    }
+  }
+  ASSERT_FALSE(inactive.empty());
+  Json::Value other = documents::ReadJsonDocument(inactive);
+  other["Device"][0]["KeyList"][5]["Assignment"] = 0x700100;
+  other["Device"][0]["KeyList"][6]["Assignment"] = 0x700200;
+  ASSERT_TRUE(documents::WriteJsonDocumentChecked(inactive, other));
+  std::vector<documents::KeyRecord> keys = page->GetKeyList();
+  keys[7].current.type = 0x70;
+  keys[7].current.p1 = 1;
+  page->SetKeyList(keys);
+  page->SaveProfile();
+  const Json::Value key5Default = other["Device"][0]["KeyList"][5]["DefaultAssignment"];
+
+  auto* names = dynamic_cast<ui::CListUI*>(ui.Find(ShownName(ui, "macro_name_list")));
+  ASSERT_NE(names, nullptr);
+  names->SelectItem(1);
+
+  // Asked twice (delete? and: keys of this profile use it); "no" the second time leaves
+  // every profile and the macro as they were.
+  std::vector<std::string> asked;
+  AnswerMessages({"confirm_btn", "cancel_btn"}, asked);
+  ASSERT_TRUE(ui.Click(ShownName(ui, "macro_btn_name_sub"))) << ui.LastError();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], "This macro is assigned to keys of the active profile. Delete it anyway?");
+  EXPECT_EQ(editor->GetMacroNames().size(), 3u);
+  EXPECT_EQ(documents::ReadJsonDocument(inactive)["Device"][0]["KeyList"][6]["Assignment"],
+            0x700200);
+
+  asked.clear();
+  AnswerMessages({"confirm_btn", "confirm_btn"}, asked);
+  ASSERT_TRUE(ui.Click(ShownName(ui, "macro_btn_name_sub")));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(editor->GetMacroNames(), (std::vector<std::string>{"m0", "m2"}));
+  const Json::Value after = documents::ReadJsonDocument(inactive);
+  EXPECT_EQ(after["Device"][0]["KeyList"][5]["Assignment"], key5Default);
+  EXPECT_EQ(after["Device"][0]["KeyList"][6]["Assignment"], 0x700100);
+  EXPECT_NE(page->GetKeyList()[7].current.type, 0x70);
+  const Json::Value active = documents::ReadJsonDocument(page->GetProfileName());
+  EXPECT_NE(active["Device"][0]["KeyList"][7]["Assignment"].asInt() >> 16, 0x70);
+  // The keyboard received its new macro image and key table.
+  ASSERT_TRUE(PumpUntil([&] { return !page->IsDeviceBusy(); }));
 }
 
 TEST_F(MainWndTest, PerformanceControlsStoreTheProfileAndWriteTheSettingsBlock) {
