@@ -53,28 +53,14 @@ constexpr std::array<const char*, 5> kMacroControls = {"macro_action_layout", "m
 
 CMacroControlUI::CMacroControlUI() = default;
 
-CMacroControlUI::~CMacroControlUI() {
-  if (listening_ != nullptr) {
-    listening_->KillTimer(this);
-    listening_->RemoveNotifier(this);
-  }
-}
+CMacroControlUI::~CMacroControlUI() = default;
 
 std::string_view CMacroControlUI::GetClass() const {
   return "MacroControl";
 }
 
 void CMacroControlUI::SetManager(ui::CPaintManagerUI* manager, ui::CControlUI* parent, bool init) {
-  if (listening_ != manager) {
-    if (listening_ != nullptr) {
-      listening_->KillTimer(this);
-      listening_->RemoveNotifier(this);
-    }
-    listening_ = manager;
-    if (manager != nullptr) {
-      manager->AddNotifier(this);
-    }
-  }
+  notifier_.Follow(manager, [this](ui::CPaintManagerUI& left) { left.KillTimer(this); });
   CHorizontalLayoutUI::SetManager(manager, parent, init);
 }
 

@@ -24,6 +24,7 @@
 #include "macros/CMacroActionListUI.h"
 #include "macros/MacroLibrary.h"
 #include "ui/BoxLayout.h"
+#include "ui/NotifierLink.h"
 #include "ui/Notify.h"
 
 #include <array>
@@ -161,7 +162,7 @@ private:
 
   CMacroLibrary library_;
   std::vector<std::string> names_;
-  ui::CPaintManagerUI* listening_ = nullptr;
+  ui::NotifierLink notifier_{*this};
 
   bool recording_ = false;
   int mode_ = kRecordMeasured;

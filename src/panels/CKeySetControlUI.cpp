@@ -82,28 +82,14 @@ void SelectRow(ui::CComboUI* combo, int row) {
 
 } // namespace
 
-CKeySetControlUI::~CKeySetControlUI() {
-  if (listening_ != nullptr) {
-    listening_->ReleaseInputCapture(this);
-    listening_->RemoveNotifier(this);
-  }
-}
+CKeySetControlUI::~CKeySetControlUI() = default;
 
 std::string_view CKeySetControlUI::GetClass() const {
   return "KeySetControl";
 }
 
 void CKeySetControlUI::SetManager(ui::CPaintManagerUI* manager, ui::CControlUI* parent, bool init) {
-  if (listening_ != manager) {
-    if (listening_ != nullptr) {
-      listening_->ReleaseInputCapture(this);
-      listening_->RemoveNotifier(this);
-    }
-    listening_ = manager;
-    if (manager != nullptr) {
-      manager->AddNotifier(this);
-    }
-  }
+  notifier_.Follow(manager, [this](ui::CPaintManagerUI& left) { left.ReleaseInputCapture(this); });
   CVerticalLayoutUI::SetManager(manager, parent, init);
 }
 
@@ -370,11 +356,11 @@ bool CKeySetControlUI::CaptureKey(std::uint32_t scanCode, bool extended) {
 
 bool CKeySetControlUI::OnCapturedInput(const ui::CapturedInput& input) {
   ui::CEditUI* edit = Edit("keyset_keyboard_text_edit");
-  if (edit == nullptr || listening_ == nullptr || listening_->GetFocus() != edit ||
-      !edit->IsShown()) {
+  if (edit == nullptr || notifier_.Manager() == nullptr ||
+      notifier_.Manager()->GetFocus() != edit || !edit->IsShown()) {
     // The edit lost the focus without telling (it was hidden or removed).
-    if (listening_ != nullptr) {
-      listening_->ReleaseInputCapture(this);
+    if (notifier_.Manager() != nullptr) {
+      notifier_.Manager()->ReleaseInputCapture(this);
     }
     return false;
   }
@@ -408,13 +394,13 @@ void CKeySetControlUI::Notify(ui::TNotifyUI& msg) {
     return;
   }
   const std::string& name = sender->GetName();
-  if (name == "keyset_keyboard_text_edit" && listening_ != nullptr) {
+  if (name == "keyset_keyboard_text_edit" && notifier_.Manager() != nullptr) {
     // While the key edit has the focus, the keys typed are the key to assign.
     if (msg.type == ui::notify::kSetFocus) {
-      listening_->SetInputCapture(
+      notifier_.Manager()->SetInputCapture(
           this, [this](const ui::CapturedInput& input) { return OnCapturedInput(input); });
     } else if (msg.type == ui::notify::kKillFocus) {
-      listening_->ReleaseInputCapture(this);
+      notifier_.Manager()->ReleaseInputCapture(this);
     }
   }
   if (msg.type == ui::notify::kItemSelect) {

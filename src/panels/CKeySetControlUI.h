@@ -16,6 +16,7 @@
 #include "documents/Records.h"
 #include "ui/BoxLayout.h"
 #include "ui/InputCapture.h"
+#include "ui/NotifierLink.h"
 #include "ui/Notify.h"
 
 #include <cstdint>
@@ -89,7 +90,7 @@ private:
   int deviceType_ = 0;
   int macroCount_ = 0;
   bool hasKey_ = false;
-  ui::CPaintManagerUI* listening_ = nullptr;
+  ui::NotifierLink notifier_{*this};
 };
 
 } // namespace quorvex::panels

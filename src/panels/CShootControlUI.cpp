@@ -56,26 +56,15 @@ std::string_view DirectionText(std::string_view check, bool on) {
 
 } // namespace
 
-CShootControlUI::~CShootControlUI() {
-  if (listening_ != nullptr) {
-    listening_->RemoveNotifier(this);
-  }
-}
+CShootControlUI::CShootControlUI() = default;
+CShootControlUI::~CShootControlUI() = default;
 
 std::string_view CShootControlUI::GetClass() const {
   return "ShootControl";
 }
 
 void CShootControlUI::SetManager(ui::CPaintManagerUI* manager, ui::CControlUI* parent, bool init) {
-  if (listening_ != manager) {
-    if (listening_ != nullptr) {
-      listening_->RemoveNotifier(this);
-    }
-    listening_ = manager;
-    if (manager != nullptr) {
-      manager->AddNotifier(this);
-    }
-  }
+  notifier_.Follow(manager);
   CVerticalLayoutUI::SetManager(manager, parent, init);
 }
 

@@ -16,6 +16,7 @@
 
 #include "devices/RecoilPatterns.h"
 #include "ui/BoxLayout.h"
+#include "ui/NotifierLink.h"
 #include "ui/Notify.h"
 
 #include <string>
@@ -25,7 +26,7 @@ namespace quorvex::panels {
 
 class CShootControlUI : public ui::CVerticalLayoutUI, private ui::INotifyUI {
 public:
-  CShootControlUI() = default;
+  CShootControlUI();
   ~CShootControlUI() override;
   CShootControlUI(const CShootControlUI&) = delete;
   CShootControlUI& operator=(const CShootControlUI&) = delete;
@@ -61,7 +62,7 @@ private:
   devices::RecoilFolders folders_;
   int gun_ = 0;
   int shot_ = 0;
-  ui::CPaintManagerUI* listening_ = nullptr;
+  ui::NotifierLink notifier_{*this};
 };
 
 } // namespace quorvex::panels

@@ -13,32 +13,22 @@ constexpr std::uint32_t kStylePopup = 0x80000000u;
 // A timer the window may be given to redraw once; it is not a repeating job.
 constexpr ui::WParam kRedrawTimer = 1;
 
-CAboutWnd* g_current = nullptr;
-
 } // namespace
 
 CAboutWnd::CAboutWnd(std::string version) : version_(std::move(version)) {}
 
 CAboutWnd::~CAboutWnd() {
   DestroyNow();
-  if (g_current == this) {
-    g_current = nullptr;
-  }
-}
-
-CAboutWnd* CAboutWnd::Current() {
-  return g_current;
+  Closed();
 }
 
 void CAboutWnd::InitWindow() {
-  g_current = this;
+  Opened(this);
   FillTexts();
 }
 
 void CAboutWnd::OnDestroyed() {
-  if (g_current == this) {
-    g_current = nullptr;
-  }
+  Closed();
   WindowImplBase::OnDestroyed();
 }
 

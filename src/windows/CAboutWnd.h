@@ -4,6 +4,7 @@
 // over the main window, one at a time. UI thread only.
 
 #include "ui/WindowImplBase.h"
+#include "windows/OneOpen.h"
 
 #include <string>
 #include <string_view>
@@ -16,14 +17,13 @@ inline constexpr std::uint32_t kMsgLanguageChanged = 0x0C11;
 inline constexpr ui::WParam kSizeRestored = 0;
 inline constexpr ui::WParam kSizeMaximized = 2;
 
-class CAboutWnd : public ui::WindowImplBase {
+class CAboutWnd : public ui::WindowImplBase, public OneOpen<CAboutWnd> {
 public:
   explicit CAboutWnd(std::string version);
   ~CAboutWnd() override;
 
   // The about window that exists now, or null. Lets the main window close it
   // (Close(0)) when it hides, or send it kMsgLanguageChanged.
-  static CAboutWnd* Current();
 
   std::string GetSkinFile() override { return "XML/AboutWnd.xml"; }
   std::string_view GetWindowClassName() const override { return "AboutWnd"; }

@@ -24,8 +24,6 @@ constexpr const char* kFixedSelect = "palletDialogcoloroption_selectitem";
 constexpr const char* kCollect = "palletDialogcollectcoloroption";
 constexpr const char* kCollectSelect = "palletDialogcollectcoloroption_selectitem";
 
-CColorSelectWnd* g_current = nullptr;
-
 // The slot number of "<prefix><n>" (n from 0 to 19, compared without case), or -1.
 int SlotOf(std::string_view name, std::string_view prefix) {
   if (name.size() <= prefix.size() ||
@@ -83,19 +81,11 @@ CColorSelectWnd::CColorSelectWnd(ColorSelectRequest request) : request_(std::mov
 
 CColorSelectWnd::~CColorSelectWnd() {
   DestroyNow();
-  if (g_current == this) {
-    g_current = nullptr;
-  }
-}
-
-CColorSelectWnd* CColorSelectWnd::Current() {
-  return g_current;
+  Closed();
 }
 
 void CColorSelectWnd::OnDestroyed() {
-  if (g_current == this) {
-    g_current = nullptr;
-  }
+  Closed();
   WindowImplBase::OnDestroyed();
 }
 
@@ -113,7 +103,7 @@ std::string CColorSelectWnd::GetDefaultPalettePath() const {
 }
 
 void CColorSelectWnd::InitWindow() {
-  g_current = this;
+  Opened(this);
   LoadPalette();
 }
 

@@ -9,6 +9,7 @@
 // file is replaced by the shipped default from DefaultData. UI thread only.
 
 #include "ui/WindowImplBase.h"
+#include "windows/OneOpen.h"
 
 #include <functional>
 #include <string>
@@ -44,13 +45,10 @@ struct ColorSelectRequest {
   std::string defaultFolder;
 };
 
-class CColorSelectWnd : public ui::WindowImplBase {
+class CColorSelectWnd : public ui::WindowImplBase, public OneOpen<CColorSelectWnd> {
 public:
   explicit CColorSelectWnd(ColorSelectRequest request);
   ~CColorSelectWnd() override;
-
-  // The picker that is open now, or null.
-  static CColorSelectWnd* Current();
 
   std::string GetSkinFile() override { return "XML/PalletDialog.xml"; }
   std::string_view GetWindowClassName() const override { return "ColorSelectWnd"; }

@@ -26,8 +26,6 @@ constexpr std::uint32_t kStylePopup = 0x80000000u;
 // A date text longer than this in "updatetime.config" is not ours.
 constexpr std::size_t kMaxDateText = 32;
 
-CSetWnd* g_current = nullptr;
-
 bool Is(const ui::CControlUI* c, std::string_view name) {
   return c != nullptr && documents::EqualsNoCaseAscii(c->GetName(), name);
 }
@@ -94,25 +92,17 @@ CSetWnd::CSetWnd(SetWndOptions options) : options_(std::move(options)) {
 CSetWnd::~CSetWnd() {
   DestroyNow();
   StopWorkers();
-  if (g_current == this) {
-    g_current = nullptr;
-  }
-}
-
-CSetWnd* CSetWnd::Current() {
-  return g_current;
+  Closed();
 }
 
 void CSetWnd::InitWindow() {
-  g_current = this;
+  Opened(this);
 }
 
 void CSetWnd::OnDestroyed() {
   StopWorkers();
   rows_.clear();
-  if (g_current == this) {
-    g_current = nullptr;
-  }
+  Closed();
   WindowImplBase::OnDestroyed();
 }
 

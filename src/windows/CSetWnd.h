@@ -12,6 +12,7 @@
 #include "ui/WindowImplBase.h"
 #include "update/UpdateClient.h"
 #include "windows/CUpdateInfoListItemUI.h"
+#include "windows/OneOpen.h"
 
 #include <memory>
 #include <string>
@@ -57,13 +58,10 @@ struct SetWndOptions {
   std::string dataFolder;
 };
 
-class CSetWnd : public ui::WindowImplBase {
+class CSetWnd : public ui::WindowImplBase, public OneOpen<CSetWnd> {
 public:
   explicit CSetWnd(SetWndOptions options);
   ~CSetWnd() override;
-
-  // The settings window open now, or null.
-  static CSetWnd* Current();
 
   std::string GetSkinFile() override { return "XML/setwnd.xml"; }
   std::string_view GetWindowClassName() const override { return "SetWnd"; }
