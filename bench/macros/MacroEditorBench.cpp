@@ -15,6 +15,8 @@
 #include "ui/PaintManager.h"
 #include "ui/ResourceManager.h"
 
+#include "../devices/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,18 +29,13 @@ using namespace quorvex;
 
 namespace {
 
-class NullSink final : public platform::DebugSink {
-public:
-  void Write(std::string_view) override {}
-};
-
 class NoCustomControls final : public ui::IDialogBuilderCallback {
 public:
   std::unique_ptr<ui::CControlUI> CreateControl(std::string_view) override { return nullptr; }
 };
 
 struct Fixture {
-  NullSink sink;
+  bench::NullSink sink;
   platform::DebugSink* previous = platform::SetDebugSink(&sink);
   platform::VirtualClock clock;
   ui::CMessageLoop loop{clock};

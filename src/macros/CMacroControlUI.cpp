@@ -563,63 +563,55 @@ void CMacroControlUI::MoveSelectedRow(int to) {
   list->SelectItem(to, false, false);
 }
 
-void CMacroControlUI::MoveRowUp() {
+void CMacroControlUI::MoveRow(RowMove move) {
   CMacroActionListUI* list = ActionList();
   if (list == nullptr) {
     return;
   }
   const int s = list->GetCurSel();
   const int n = list->GetRowCount();
-  if (s < 1) {
+  const bool up = move == RowMove::kUp || move == RowMove::kTop;
+  if (up ? s < 1 : (s == -1 || s == n - 1)) {
+    return; // nothing selected, or already at that edge
+  }
+  switch (move) {
+  case RowMove::kTop:
+    MoveSelectedRow(0);
+    list->ScrollToTop();
+    return;
+  case RowMove::kBottom:
+    MoveSelectedRow(n - 1);
+    list->ScrollToEnd();
+    return;
+  case RowMove::kUp:
+  case RowMove::kDown: {
+    MoveSelectedRow(up ? s - 1 : s + 1);
+    // A few rows beyond the moved one stay in sight.
+    const int reveal = s + (up ? 5 : 7);
+    if (reveal < n) {
+      list->EnsureVisible(reveal);
+    } else {
+      list->ScrollToEnd();
+    }
     return;
   }
-  MoveSelectedRow(s - 1);
-  if (s + 5 < n) {
-    list->EnsureVisible(s + 5);
-  } else {
-    list->ScrollToEnd();
   }
+}
+
+void CMacroControlUI::MoveRowUp() {
+  MoveRow(RowMove::kUp);
 }
 
 void CMacroControlUI::MoveRowDown() {
-  CMacroActionListUI* list = ActionList();
-  if (list == nullptr) {
-    return;
-  }
-  const int s = list->GetCurSel();
-  const int n = list->GetRowCount();
-  if (s == -1 || s == n - 1) {
-    return;
-  }
-  MoveSelectedRow(s + 1);
-  if (s + 7 < n) {
-    list->EnsureVisible(s + 7);
-  } else {
-    list->ScrollToEnd();
-  }
+  MoveRow(RowMove::kDown);
 }
 
 void CMacroControlUI::MoveRowToTop() {
-  CMacroActionListUI* list = ActionList();
-  if (list == nullptr || list->GetCurSel() < 1) {
-    return;
-  }
-  MoveSelectedRow(0);
-  list->ScrollToTop();
+  MoveRow(RowMove::kTop);
 }
 
 void CMacroControlUI::MoveRowToBottom() {
-  CMacroActionListUI* list = ActionList();
-  if (list == nullptr) {
-    return;
-  }
-  const int s = list->GetCurSel();
-  const int n = list->GetRowCount();
-  if (s == -1 || s == n - 1) {
-    return;
-  }
-  MoveSelectedRow(n - 1);
-  list->ScrollToEnd();
+  MoveRow(RowMove::kBottom);
 }
 
 void CMacroControlUI::DeleteRow() {

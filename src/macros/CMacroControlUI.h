@@ -158,6 +158,8 @@ private:
   void Record(int hookMode, bool down, int button, int type, std::string_view nameKey,
               NameStyle style, std::uint32_t time = 0);
   void MoveSelectedRow(int to);
+  enum class RowMove { kUp, kDown, kTop, kBottom };
+  void MoveRow(RowMove move);
   bool OnStopButton(std::int32_t x, std::int32_t y) const;
 
   CMacroLibrary library_;
