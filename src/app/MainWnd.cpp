@@ -15,6 +15,7 @@
 #include "ui/Option.h"
 #include "ui/RegisteredMessages.h"
 #include "ui/ResourceManager.h"
+#include "update/UpdateClient.h"
 #include "windows/CAboutWnd.h"
 #include "windows/CColorSelectWnd.h"
 #include "windows/CSetWnd.h"
@@ -588,7 +589,8 @@ std::vector<FirmwareIdentityEntry> CMainWnd::BuildUpdateList() const {
     }
     releases.push_back(release);
   }
-  return app::BuildUpdateList(releases, QUORVEX_VERSION_NUMBER);
+  // The application's entry: the version of this build, as the update service reads it.
+  return app::BuildUpdateList(releases, update::ApplicationVersion());
 }
 
 } // namespace quorvex::app

@@ -36,7 +36,7 @@ void CMainWnd::OpenSettings(bool centred) {
     entry.project = e.project;
     entry.kind = e.typeCode;
     entry.displayName = e.modelCode;
-    entry.versionText = e.project == "ALL" ? ApplicationVersionText() : e.version;
+    entry.versionText = e.project == "ALL" ? "V" + update::BuildVersionText() : e.version;
     options.entries.push_back(std::move(entry));
   }
   options.service.baseUrl = settings_.ReadUpdateService();

@@ -170,4 +170,8 @@ std::int32_t ApplicationVersion() {
   return VersionNumberFromText(QUORVEX_PROJECT_VERSION_TEXT);
 }
 
+std::string BuildVersionText() {
+  return QUORVEX_PROJECT_VERSION_TEXT;
+}
+
 } // namespace quorvex::update

@@ -76,5 +76,7 @@ std::int32_t VersionNumberFromText(std::string_view text);
 
 // The version of this build (the project version) as VersionNumberFromText reads it.
 std::int32_t ApplicationVersion();
+// The same as text, "0.1.0".
+std::string BuildVersionText();
 
 } // namespace quorvex::update

@@ -29,6 +29,7 @@
 #include "ui/RegisteredMessages.h"
 #include "ui/ResourceManager.h"
 #include "ui/UiDriver.h"
+#include "update/UpdateClient.h"
 
 #include <array>
 #include <chrono>
@@ -269,7 +270,7 @@ TEST_F(MainWndTest, KeyboardComesAndGoesAndASecondDeviceIsShownNotSelected) {
   EXPECT_EQ(updates[0].third, 0); // no mouse
   EXPECT_GT(updates[1].third, 0);
   EXPECT_EQ(updates[1].third, page->GetChannel().transportA().attributes().versionNumber);
-  EXPECT_GT(updates[3].third, 0);
+  EXPECT_EQ(updates[3].third, update::ApplicationVersion()); // this build
 
   auto headset = std::make_shared<devsim::HeadsetDevice>();
   Server().Plug(headset);
