@@ -192,11 +192,12 @@ macro_shots() {
   sleep 0.5
   shot "macro_${family}"
   if [ "$lang" = en ]; then
-    "$demo" menu "$(shown_name macro_action)" >/dev/null
-    sleep 0.5
-    shot "macro_menu_${family}"
-    "$demo" pick left_click >/dev/null # closes the menu: a click inserted after the row
-    sleep 0.3
+    if "$demo" menu "$(shown_name macro_action)"; then
+      sleep 0.5
+      shot "macro_menu_${family}"
+      "$demo" pick left_click || true # closes the menu: a click inserted after the row
+      sleep 0.3
+    fi
   fi
   "$demo" click "$(shown_name key_Op_tab)" >/dev/null
 }
@@ -295,7 +296,7 @@ for model in QX418W_Keyboard QX418W_Mouse; do
   mkdir -p "$folder"
   printf '{"MacroInfo": [{"MacroName": "Reload and switch weapon", "Guid": "reload"}]}\n' \
     >"$folder/macro.config"
-  printf '{"Events": [{"Action": "down", "Button": 21, "Type": 1, "Delay": "30"}]}\n' \
+  printf '{"Events": [{"Action": "down", "Button": 1, "Type": 1, "Delay": "30"}]}\n' \
     >"$folder/reload.mac"
 done
 pass en
