@@ -5,8 +5,7 @@
 #include "headset/CVoice6533ControlUI.h"
 #include "link/Commands.h"
 #include "platform/DebugOutput.h"
-
-#include <cstring>
+#include "ui/Control.h"
 
 namespace quorvex::headset {
 
@@ -19,6 +18,7 @@ CQuorvexHS6533Device::~CQuorvexHS6533Device() {
   // The listener and the device worker may still reach the page: they end first.
   StopSyncWorkers();
   CloseChannel();
+  frameWorker_.Stop(devices::kWorkerStopBound);
 }
 
 std::string_view CQuorvexHS6533Device::GetClass() const {
@@ -75,7 +75,7 @@ void CQuorvexHS6533Device::LoadProfile() {
 }
 
 void CQuorvexHS6533Device::TakeProfile() {
-  MutableLightInfo() = profile_.ReadLightInfo();
+  ApplyProfile();
   sound_->LoadFromProfile();
 }
 
@@ -87,6 +87,7 @@ void CQuorvexHS6533Device::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std:
                                         std::uint32_t w3) {
   CQuorvexUSBDevice::SetLightInfo(w0, w1, w2, w3);
   profile_.WriteLightInfo(GetLightInfoRecord());
+  ApplyLightInfo(lightRecord_, GetLightInfoRecord());
 }
 
 // --- device status and device-side requests ---
@@ -120,6 +121,92 @@ void CQuorvexHS6533Device::OnDeviceSyncCode(devices::SyncLane /*lane*/, std::uin
   if (code == devices::kSyncCodeRequest) {
     RequestDeviceSync(kHeadsetSyncDelayMs);
   }
+}
+
+// --- lights ---
+
+void CQuorvexHS6533Device::PushLedFrame() {
+  if (!IsHostLighting()) {
+    return;
+  }
+  const std::vector<devices::LedColour> leds = SnapshotLeds();
+  for (std::size_t i = 0; i < leds.size(); ++i) {
+    ui::CControlUI* button = GetLightButton(static_cast<int>(i));
+    if (button != nullptr && button->IsVisible()) {
+      if (auto* light = dynamic_cast<devices::IDeviceLightButton*>(button)) {
+        light->SetLight(devices::PackPictureColour(leds[i].red, leds[i].green, leds[i].blue),
+                        leds[i].alpha, true);
+      }
+    }
+  }
+  const HeadsetFrame frame = EncodeHeadsetFrame(leds);
+  const platform::Clock::TimePoint now = PageClock()->Now();
+  const bool changed = !frameSent_ || frame != lastFrame_;
+  if (!IsChannelOpen() || (!changed && now - lastFrameAt_ < devices::kStreamRefresh)) {
+    return;
+  }
+  lastFrame_ = frame;
+  frameSent_ = true;
+  lastFrameAt_ = now;
+  // The results are not acted on: the next frame follows soon.
+  frameWorker_.Post(
+      {devices::kJobLedStream, "headset frame",
+       [channel = &GetChannel(), frame] {
+         link::CHidDevice& device = channel->transportA();
+         int sent = 0;
+         for (const HeadsetFrameReport& report : frame) {
+           std::size_t written = 0;
+           sent +=
+               device.write(report.data(), report.size(), &written, link::kDirectTimeoutMs) ? 1 : 0;
+         }
+         return sent == static_cast<int>(frame.size()) ? 1 : 0;
+       },
+       nullptr});
+}
+
+void CQuorvexHS6533Device::OnDeviceSyncRequest() {
+  auto read = std::make_shared<std::pair<std::uint8_t, HeadsetLightRecord>>();
+  PostDeviceJob({devices::kJobUnique, "headset light record",
+                 [channel = &GetChannel(), read] {
+                   int result = link::CMD_READ_SETTINGS(*channel, &read->first, 1, 0);
+                   if (result != link::kResultSuccess) {
+                     return result;
+                   }
+                   return link::CMD_READ_SETTINGS(*channel, read->second.data(),
+                                                  read->second.size(),
+                                                  HeadsetLightRecordAddress(read->first));
+                 },
+                 [this, read](int result) {
+                   if (result != link::kResultSuccess) {
+                     return;
+                   }
+                   lightRecord_ = DecodeHeadsetLightRecord(read->second, read->first, modeCodes_);
+                   SendToMainWindow(kMsgActiveProfile, read->first, 0);
+                 }});
+}
+
+int CQuorvexHS6533Device::WriteSettings(int page, int /*value*/, int /*a*/, int /*b*/, int /*c*/) {
+  const auto bytes = EncodeHeadsetLightRecord(lightRecord_, modeCodes_);
+  const std::uint16_t address = HeadsetLightRecordAddress(page);
+  return PostDeviceJob({devices::kJobUnique, "headset light record write",
+                        [channel = &GetChannel(), bytes, address] {
+                          int result = link::CMD_BEGIN(*channel);
+                          if (result == link::kResultSuccess) {
+                            result = link::CMD_WRITE_SETTINGS(*channel, bytes.data(), bytes.size(),
+                                                              address);
+                          }
+                          link::CMD_END(*channel);
+                          return result;
+                        },
+                        nullptr})
+             ? 1
+             : 0;
+}
+
+int CQuorvexHS6533Device::ApplyProfile() {
+  MutableLightInfo() = profile_.ReadLightInfo();
+  ApplyLightInfo(lightRecord_, GetLightInfoRecord());
+  return 1;
 }
 
 // --- sound operations ---

@@ -26,6 +26,7 @@
 #include "headset/CHeadsetAudio.h"
 #include "headset/CHeadsetSound.h"
 #include "headset/CSoundPanelBinding.h"
+#include "headset/HeadsetLightFrame.h"
 #include "headset/IAudioRunner.h"
 
 #include <array>
@@ -38,6 +39,9 @@ namespace quorvex::headset {
 class CMagicControlUI;
 class CVoice6533ControlUI;
 
+// Window message the page sends the main window after reading the device light record;
+// wParam is the headset's active profile.
+inline constexpr std::uint32_t kMsgActiveProfile = 0x0D00;
 // Window message the page sends the main window after a status read; wParam is the
 // status block's profile byte.
 inline constexpr std::uint32_t kMsgDeviceStatus = 0x0D01;
@@ -76,6 +80,22 @@ public:
   void PollStatus() override;
   bool SupportsSyncLane(devices::SyncLane lane) const override;
   void OnDeviceSyncCode(devices::SyncLane lane, std::uint16_t code) override;
+
+  // --- lights ---
+  // Paints the picture's light buttons from the LED colours and sends the frame
+  // (HeadsetLightFrame.h) on the page's frame thread: a new frame at once, an unchanged
+  // one again only after kStreamRefresh. Nothing while host lighting is off.
+  void PushLedFrame() override;
+  // Reads the active profile and its light record from the headset, then tells the
+  // main window the profile (kMsgActiveProfile).
+  void OnDeviceSyncRequest() override;
+  // Writes the light record of profile `page`; 1 when queued, 0 with the channel closed.
+  int WriteSettings(int page, int value, int a, int b, int c) override;
+  // The profile's lighting state into the page and into the light record.
+  int ApplyProfile() override;
+  // The device effect code of each lighting effect index (identity until set).
+  void SetModeCodes(std::vector<std::uint8_t> codes) { modeCodes_ = std::move(codes); }
+  const HeadsetLightRecord& LightRecord() const { return lightRecord_; }
 
   // --- binding ---
   // Finds the sound panels and the voice changer panel, tells them the page's type
@@ -119,6 +139,13 @@ private:
   CVoice6533ControlUI* soundPanel_ = nullptr;
   CMagicControlUI* voicePanel_ = nullptr;
   std::array<std::uint8_t, kHeadsetStatusBytes> status_{};
+  std::vector<std::uint8_t> modeCodes_ = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  HeadsetLightRecord lightRecord_{};
+  HeadsetFrame lastFrame_{};
+  bool frameSent_ = false;
+  platform::Clock::TimePoint lastFrameAt_{};
+  // Frames go out here, apart from the command groups; it stops before the page goes.
+  devices::CDeviceWorker frameWorker_{"qx-hsframe", nullptr};
 };
 
 } // namespace quorvex::headset
