@@ -129,9 +129,9 @@ devices::CQuorvexUSBDevice* CMainWnd::CreatePage(Family family, int catalogRow) 
   page->SetMainWindow(GetHWND());
   page->SetKeyCount(pageRow.keyCount);
   page->SetLedCount(pageRow.ledCount);
-  if (family != Family::kHeadset) {
-    page->SetCatalogIndex(typeRow);
-  }
+  // Every page, the headset's too: the pages' messages find their page by this index,
+  // and a headset left at 0 would have its requests taken by the mouse page.
+  page->SetCatalogIndex(typeRow);
   page->SetPowerReporting(pageRow.powerIndicator);
   if (family == Family::kMouse) {
     page->SetLogoLed(pageRow.mouseSetting);

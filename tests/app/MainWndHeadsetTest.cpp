@@ -58,6 +58,7 @@ protected:
     audio->SetReadText(AudioFlow::kPlayback, "GetSupportFeature", "0,0,0,0,0,0,0");
     audio->SetReadText(AudioFlow::kRecording, "GetSupportFeature", "0,0,0,0,0,0,0");
     audio->SetReadText(AudioFlow::kRecording, "GetAAMaxVol", "1");
+    audio->SetReadText(AudioFlow::kRecording, "VolumeScalarControl", "0.35");
   }
   void TearDown() override {
     window.reset();
@@ -135,7 +136,6 @@ protected:
 };
 
 TEST_F(MainWndHeadsetTest, SoundTabsShowOnTheHeadsetPageOnlyAndPickItsPanels) {
-  audio->SetReadText(AudioFlow::kRecording, "VolumeScalarControl", "0.35");
   Open();
   headset::CQuorvexHS6533Device* page = HeadsetInFront();
   ASSERT_NE(page, nullptr);
@@ -170,7 +170,6 @@ TEST_F(MainWndHeadsetTest, SoundTabsShowOnTheHeadsetPageOnlyAndPickItsPanels) {
 }
 
 TEST_F(MainWndHeadsetTest, PanelActionsReachTheAudioLayerOnlyFromTheHeadsetPageInFront) {
-  audio->SetReadText(AudioFlow::kRecording, "VolumeScalarControl", "0.35");
   Open();
   headset::CQuorvexHS6533Device* page = HeadsetInFront();
   ASSERT_NE(page, nullptr);
@@ -213,6 +212,24 @@ TEST_F(MainWndHeadsetTest, PanelActionsReachTheAudioLayerOnlyFromTheHeadsetPageI
   EXPECT_TRUE(audio->Writes(AudioFlow::kRecording, "MagicVoice_Selection").empty());
   EXPECT_TRUE(audio->Writes(AudioFlow::kRecording, "VolumeScalarControl").empty());
   EXPECT_EQ(page->Sound().State()[headset::kMagicType], 1); // effect 2 never chosen
+}
+
+TEST_F(MainWndHeadsetTest, TheHeadsetsReadAgainRequestReachesItsPageAfterHalfASecond) {
+  Open();
+  headset::CQuorvexHS6533Device* page = HeadsetInFront();
+  ASSERT_NE(page, nullptr);
+  auto memory = headsetDevice->Memory();
+  memory.settings[0] = 2; // the headset's active profile
+  headsetDevice->SetMemory(memory);
+  // What the headset's listener posts for code 0x0401 on its collection.
+  window->PostMessage(devices::kMsgDeviceSyncCode, static_cast<ui::WParam>(page->GetCatalogIndex()),
+                      devices::kSyncCodeRequest);
+  loop.ProcessPending();
+  clock.Advance(std::chrono::milliseconds(450));
+  loop.ProcessPending();
+  EXPECT_EQ(page->LightRecord()[0], 0);
+  clock.Advance(std::chrono::milliseconds(50));
+  EXPECT_TRUE(PumpUntil([&] { return page->LightRecord()[0] == 2; }));
 }
 
 } // namespace
