@@ -129,6 +129,11 @@ TEST_F(HeadsetPageTest, SoundOperationsReadThePanelsAndWriteTheLayer) {
   EXPECT_EQ(panel.GetEqType(), 13);
   EXPECT_EQ(test::IntWrites(*backend, AudioFlow::kPlayback, "EQ_Slider10"),
             (std::vector<std::int32_t>{13, 12}));
+  // -1 dB is a level like any other, not "no slider".
+  panel.SetBand(0, -1);
+  page->ChangeEqBand(0);
+  EXPECT_EQ(test::IntWrites(*backend, AudioFlow::kPlayback, "EQ_Slider1"),
+            (std::vector<std::int32_t>{7, -1}));
   // A curve saved under a typed name joins the combo, selected, and the edit empties.
   panel.SetNameText("Night");
   EXPECT_EQ(page->SaveCustomCurve(), 1);
