@@ -7,6 +7,8 @@
 #include "platform/DebugOutput.h"
 #include "ui/Control.h"
 
+#include <algorithm>
+
 namespace quorvex::headset {
 
 CQuorvexHS6533Device::CQuorvexHS6533Device()
@@ -15,7 +17,10 @@ CQuorvexHS6533Device::CQuorvexHS6533Device()
 }
 
 CQuorvexHS6533Device::~CQuorvexHS6533Device() {
-  // The listener and the device worker may still reach the page: they end first.
+  // The workers may still reach the page: they end first.
+  if (lighting_ != nullptr) {
+    lighting_->Stop();
+  }
   StopSyncWorkers();
   CloseChannel();
   frameWorker_.Stop(devices::kWorkerStopBound);
@@ -60,6 +65,13 @@ void CQuorvexHS6533Device::OnDeviceReady() {
   // The panels show the profile at once and the sound system's values when they come.
   RefreshPanels();
   sound_->ReadCurrentValues();
+  if (lighting_ == nullptr) {
+    lighting_ = std::make_unique<lighting::CLightingWorker>(
+        static_cast<lighting::ILightTarget&>(*this), lighting::LightFamily::kHeadset, GetLedCount(),
+        *PageClock());
+  }
+  PublishLightParams();
+  lighting_->Start();
 }
 
 void CQuorvexHS6533Device::ReadProfileFiles() {
@@ -88,6 +100,7 @@ void CQuorvexHS6533Device::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std:
   CQuorvexUSBDevice::SetLightInfo(w0, w1, w2, w3);
   profile_.WriteLightInfo(GetLightInfoRecord());
   ApplyLightInfo(lightRecord_, GetLightInfoRecord());
+  PublishLightParams();
 }
 
 // --- device status and device-side requests ---
@@ -139,6 +152,15 @@ void CQuorvexHS6533Device::PushLedFrame() {
       }
     }
   }
+  // The base's record of the frame tells the selector item whether the picture changed.
+  auto& shown = LedStreamBuffer();
+  shown.fill(0);
+  for (std::size_t i = 0; i < leds.size() && 3 * i + 2 < shown.size(); ++i) {
+    shown[3 * i] = static_cast<std::uint8_t>((leds[i].red * leds[i].alpha) >> 8);
+    shown[3 * i + 1] = static_cast<std::uint8_t>((leds[i].green * leds[i].alpha) >> 8);
+    shown[3 * i + 2] = static_cast<std::uint8_t>((leds[i].blue * leds[i].alpha) >> 8);
+  }
+  FinishLedFrame(std::min(3 * leds.size(), shown.size()), false);
   const HeadsetFrame frame = EncodeHeadsetFrame(leds);
   const platform::Clock::TimePoint now = PageClock()->Now();
   const bool changed = !frameSent_ || frame != lastFrame_;
@@ -181,6 +203,7 @@ void CQuorvexHS6533Device::OnDeviceSyncRequest() {
                      return;
                    }
                    lightRecord_ = DecodeHeadsetLightRecord(read->second, read->first, modeCodes_);
+                   PublishLightParams();
                    SendToMainWindow(kMsgActiveProfile, read->first, 0);
                  }});
 }
@@ -206,7 +229,52 @@ int CQuorvexHS6533Device::WriteSettings(int page, int /*value*/, int /*a*/, int 
 int CQuorvexHS6533Device::ApplyProfile() {
   MutableLightInfo() = profile_.ReadLightInfo();
   ApplyLightInfo(lightRecord_, GetLightInfoRecord());
+  PublishLightParams();
+  if (lighting_ != nullptr) {
+    lighting_->LoadEffects(profile_.ReadLedEffects());
+    lighting_->LoadSequence(profile_.ReadEffectSequence());
+  }
   return 1;
+}
+
+void CQuorvexHS6533Device::PublishLightParams() {
+  lighting::LightParams params = GetLightInfoRecord();
+  params.selectItem = lightRecord_[1];
+  params.light = lightRecord_[2];
+  params.speed = lightRecord_[3];
+  params.multiColor = lightRecord_[5];
+  params.red = lightRecord_[6];
+  params.green = lightRecord_[7];
+  params.blue = lightRecord_[8];
+  {
+    std::lock_guard lock(paramsLock_);
+    params_ = params;
+  }
+  if (lighting_ != nullptr) {
+    lighting_->Kick();
+  }
+}
+
+lighting::LightTargetState CQuorvexHS6533Device::ReadLightState() {
+  lighting::LightTargetState state;
+  {
+    std::lock_guard lock(paramsLock_);
+    state.params = params_;
+  }
+  state.ready = IsChannelOpen();
+  state.synchronised = GetChannel().lightingSync();
+  return state;
+}
+
+void CQuorvexHS6533Device::WriteFrame(std::span<const lighting::LedColour> frame) {
+  {
+    std::lock_guard lock(LedLock());
+    std::vector<devices::LedColour>& leds = Leds();
+    std::copy_n(frame.begin(), std::min(frame.size(), leds.size()), leds.begin());
+  }
+  // Setting LED 0 to what it now holds tells the selector item that a frame waits.
+  const auto [rgba, flags] = GetLedColour(0);
+  SetLedColour(0, rgba, flags);
 }
 
 // --- sound operations ---

@@ -28,6 +28,7 @@
 #include "headset/CSoundPanelBinding.h"
 #include "headset/HeadsetLightFrame.h"
 #include "headset/IAudioRunner.h"
+#include "lighting/CLightingWorker.h"
 
 #include <array>
 #include <cstdint>
@@ -49,7 +50,7 @@ inline constexpr std::uint32_t kMsgDeviceStatus = 0x0D01;
 inline constexpr std::uint32_t kHeadsetSyncDelayMs = 500;
 inline constexpr std::size_t kHeadsetStatusBytes = 6;
 
-class CQuorvexHS6533Device : public devices::CQuorvexUSBDevice {
+class CQuorvexHS6533Device : public devices::CQuorvexUSBDevice, private lighting::ILightTarget {
 public:
   CQuorvexHS6533Device();
   ~CQuorvexHS6533Device() override;
@@ -93,6 +94,8 @@ public:
   int WriteSettings(int page, int value, int a, int b, int c) override;
   // The profile's lighting state into the page and into the light record.
   int ApplyProfile() override;
+  // The preview's thread, started when the device is ready (null before).
+  lighting::CLightingWorker* LightingWorker() const { return lighting_.get(); }
   // The device effect code of each lighting effect index (identity until set).
   void SetModeCodes(std::vector<std::uint8_t> codes) { modeCodes_ = std::move(codes); }
   const HeadsetLightRecord& LightRecord() const { return lightRecord_; }
@@ -128,6 +131,14 @@ public:
   void TakeProfile() override;
 
 private:
+  // The lighting worker's view of the page (worker thread).
+  lighting::LightTargetState ReadLightState() override;
+  void WriteFrame(std::span<const lighting::LedColour> frame) override;
+  void FrameReady() override {}
+  // The effect parameters from the light record (effect, brightness, speed, colours)
+  // and the lighting state (direction), for the worker; UI thread.
+  void PublishLightParams();
+
   documents::CHs6533Profiledata profile_;
   // The stand-in audio side: a layer without a backend, run inline.
   CAudioConfLib noLibrary_{nullptr};
@@ -146,6 +157,9 @@ private:
   platform::Clock::TimePoint lastFrameAt_{};
   // Frames go out here, apart from the command groups; it stops before the page goes.
   devices::CDeviceWorker frameWorker_{"qx-hsframe", nullptr};
+  std::mutex paramsLock_;
+  lighting::LightParams params_; // under paramsLock_
+  std::unique_ptr<lighting::CLightingWorker> lighting_;
 };
 
 } // namespace quorvex::headset

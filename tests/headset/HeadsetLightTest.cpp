@@ -5,6 +5,7 @@
 #include "devsim/VirtualDeviceServer.h"
 #include "headset/CQuorvexHS6533Device.h"
 #include "headset/HeadsetLightFrame.h"
+#include "lighting/CLightingWorker.h"
 #include "link/CHidDevice.h"
 #include "link/HidPath.h"
 #include "platform/clock/VirtualClock.h"
@@ -176,6 +177,28 @@ TEST_F(HeadsetLightDeviceTest, TheLightRecordIsWrittenAndReadBackAtTheProfilesPl
   EXPECT_EQ(headset->LightRecord()[0], 1);
   EXPECT_EQ(headset->LightRecord()[1], 2); // the effect index again
   EXPECT_EQ(headset->LightRecord()[3], 1);
+}
+
+TEST_F(HeadsetLightDeviceTest, ThePreviewRunsTheEffectOfTheLightRecord) {
+  headset->OnDeviceReady();
+  lighting::CLightingWorker* worker = headset->LightingWorker();
+  ASSERT_NE(worker, nullptr);
+  documents::LightInfo info;
+  info.selectItem = 3; // static
+  info.light = 4;
+  info.red = 0x80;
+  std::array<std::uint32_t, 4> words{};
+  std::memcpy(words.data(), &info, sizeof info);
+  const std::uint64_t before = worker->Passes();
+  headset->SetLightInfo(words[0], words[1], words[2], words[3]);
+  ASSERT_TRUE(worker->WaitForPasses(before + 1, std::chrono::seconds(5)));
+  ASSERT_TRUE(Until([&] { return headset->SnapshotLeds()[12].red == 0x80; }));
+  EXPECT_EQ(headset->SnapshotLeds()[12].alpha, 255);
+  // The frame the headset then receives carries the colour, capped.
+  headset->SetHostLighting(true);
+  headset->PushLedFrame();
+  ASSERT_TRUE(Until([&] { return device->LightReports().size() >= 12; }));
+  EXPECT_EQ(device->LightReports()[1][8], 0x7F); // red of LED 12, 0x80 * 255 / 256
 }
 
 } // namespace
