@@ -170,10 +170,17 @@ void CQuorvexHS6533Device::PushLedFrame() {
   lastFrame_ = frame;
   frameSent_ = true;
   lastFrameAt_ = now;
-  // The results are not acted on: the next frame follows soon.
+  // The results are not acted on: the next frame follows soon. A frame never holds up a
+  // command: while one runs, the frame is dropped.
   frameWorker_.Post(
       {devices::kJobLedStream, "headset frame",
        [channel = &GetChannel(), frame] {
+         std::lock_guard stream(channel->streamLock());
+         std::unique_lock command(channel->commandLock(), std::try_to_lock);
+         if (channel->busy() || !command.owns_lock()) {
+           platform::DebugOutput("放弃灯光数据");
+           return 0;
+         }
          link::CHidDevice& device = channel->transportA();
          int sent = 0;
          for (const HeadsetFrameReport& report : frame) {
