@@ -1,10 +1,12 @@
 #include "app/MainWnd.h"
 
 #include "app/DeviceReport.h"
+#include "app/HeadsetAudioHost.h"
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "documents/TextHelpers.h"
+#include "headset/HeadsetControls.h"
 #include "panels/CDeviceOptionUI.h"
 #include "platform/DebugOutput.h"
 #include "ui/DesktopServices.h"
@@ -231,6 +233,9 @@ std::unique_ptr<ui::CControlUI> CMainWnd::CreateControl(std::string_view classNa
   if (documents::EqualsNoCaseAscii(className, "QuorvexKeyboardDevice")) {
     return std::make_unique<devices::CQuorvexKeyboardDevice>();
   }
+  if (auto headsetControl = headset::CreateHeadsetControl(className)) {
+    return headsetControl;
+  }
   for (std::string_view tag : kPageTags) {
     if (documents::EqualsNoCaseAscii(className, tag)) {
       // Families without a page class of their own yet run on the common page.
@@ -258,6 +263,9 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
       msg.sender != nullptr ? std::string_view(msg.sender->GetName()) : std::string_view();
   if ((type == ui::notify::kClick || type == ui::notify::kMenu) && msg.sender != nullptr &&
       OnMacroNotify(msg)) {
+    return;
+  }
+  if (OnHeadsetNotify(msg)) {
     return;
   }
   if ((type == ui::notify::kValueChanged || type == ui::notify::kSelectChanged ||
@@ -557,6 +565,7 @@ void CMainWnd::Shutdown() {
   GetLoop()->RefuseSends(GetHWND());
   workers_.StopAll();
   StopSyncWorkers();
+  StopHeadsetAudio();
   trayMenu_.reset();
   if (trayShown_) {
     if (ui::IDesktopServices* desktop = ui::GetDesktopServices()) {

@@ -39,6 +39,9 @@ class CMpDevicePowerUI;
 namespace quorvex::ui {
 class CMenuWnd;
 }
+namespace quorvex::headset {
+class IAudioBackend;
+}
 
 namespace quorvex::app {
 
@@ -65,7 +68,13 @@ struct MainWndOptions {
   bool startDetector = true;
   // Where the slot table comes from instead of the detector (tests).
   std::function<std::vector<DeviceCatalogEntry>()> slotSource;
+  // The system that holds the headset's sound settings; null: none (the headset page
+  // then works on its profile's values).
+  std::shared_ptr<headset::IAudioBackend> audioBackend;
 };
+
+// The audio layer and its thread, shared by the headset pages (MainWndHeadset.cpp).
+struct HeadsetAudioHost;
 
 // Where the tray menu opens and how it is aligned, from the monitor, its work area
 // (the task bar is what lies between them) and the cursor.
@@ -246,6 +255,15 @@ private:
   void ConnectRecoilPanel(devices::CQuorvexUSBDevice* page);
   bool OnRecoilCommand(const std::string& name);
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
+  // Headset pages (MainWndHeadset.cpp): each gets the process-wide audio layer and its
+  // sound tabs; the sound panels' actions go to the page in front when it is a headset
+  // page (true when the notification was one of theirs); the headset's collection
+  // carries its device-side requests while it is connected.
+  void ConnectHeadset(devices::CQuorvexUSBDevice* page);
+  bool OnHeadsetNotify(ui::TNotifyUI& msg);
+  void HeadsetArrived(const std::vector<DeviceCatalogEntry>& slots, std::size_t slot);
+  void HeadsetRemoved(devices::CQuorvexUSBDevice* page);
+  void StopHeadsetAudio();
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.
   devices::CQuorvexUSBDevice* PageOfSecondary(const std::vector<DeviceCatalogEntry>& slots,
@@ -305,6 +323,7 @@ private:
     int triesLeft;
   };
   std::vector<LinkCheck> linkChecks_;
+  std::unique_ptr<HeadsetAudioHost> headsetAudio_;
 };
 
 } // namespace quorvex::app

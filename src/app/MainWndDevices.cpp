@@ -129,9 +129,9 @@ devices::CQuorvexUSBDevice* CMainWnd::CreatePage(Family family, int catalogRow) 
   page->SetMainWindow(GetHWND());
   page->SetKeyCount(pageRow.keyCount);
   page->SetLedCount(pageRow.ledCount);
-  if (family != Family::kHeadset) {
-    page->SetCatalogIndex(typeRow);
-  }
+  // Every page, the headset's too: the pages' messages find their page by this index,
+  // and a headset left at 0 would have its requests taken by the mouse page.
+  page->SetCatalogIndex(typeRow);
   page->SetPowerReporting(pageRow.powerIndicator);
   if (family == Family::kMouse) {
     page->SetLogoLed(pageRow.mouseSetting);
@@ -151,6 +151,7 @@ devices::CQuorvexUSBDevice* CMainWnd::CreatePage(Family family, int catalogRow) 
   ConnectKeyPanel(page);
   ConnectMacroEditor(page);
   ConnectRecoilPanel(page);
+  ConnectHeadset(page);
   const int pageTab = pageSwitch->GetCount() - 1;
   pages_[static_cast<std::size_t>(family)].push_back(page);
 
@@ -274,6 +275,7 @@ void CMainWnd::OnDeviceArrived(std::size_t slot) {
     }
     FamilyArrival(slots, slot);
     AttachWaitingSecondaries(slots);
+    HeadsetArrived(slots, slot);
   }
   PresentWindow();
 }
@@ -453,6 +455,7 @@ void CMainWnd::OnDeviceRemoved(std::size_t slot) {
   if (page == nullptr) {
     return;
   }
+  HeadsetRemoved(page);
   page->CloseChannel();
   if (panels::CDeviceOptionUI* item = ItemOfPage(page)) {
     RemoveItemFromView(item);

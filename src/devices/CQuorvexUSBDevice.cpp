@@ -183,6 +183,7 @@ std::optional<SyncLane> SyncLaneOfKind(std::uint16_t kind) {
   case KIND_KEYBOARD:
   case KIND_MOUSE:
   case KIND_MOUSEPAD:
+  case KIND_HEADSET: // the headset reports on its only collection
     return SyncLane::kDirect;
   case KIND_KEYBOARD_RECEIVER:
   case KIND_MOUSE_RECEIVER:

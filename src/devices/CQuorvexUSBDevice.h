@@ -100,7 +100,8 @@ inline constexpr std::uint16_t kSyncCodeRequest = 0x0401;
 inline constexpr std::uint16_t kSyncCodeProfileReset = 0x0402;
 inline constexpr std::uint16_t kSyncCodeClick = 0x0403;
 // A page listens on up to two secondary collections: the device's own (catalogue kinds
-// 1, 2, 3) and the one its receiver offers (kinds 6, 9).
+// 1, 2, 3, and 7, the headset's only collection) and the one its receiver offers (kinds
+// 6, 9).
 enum class SyncLane : int { kDirect = 0, kReceiver = 1 };
 inline constexpr int kSyncLaneCount = 2;
 // The lane of a secondary collection's catalogue kind; nothing for other kinds.

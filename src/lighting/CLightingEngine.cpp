@@ -2,6 +2,7 @@
 
 #include "lighting/BaseSteps.h"
 #include "lighting/DeviceEffects.h"
+#include "lighting/HeadsetEffects.h"
 #include "lighting/KeyboardEffects.h"
 #include "lighting/ReactiveKeys.h"
 
@@ -63,7 +64,7 @@ bool CLightingEngine::HasStep(LightFamily family, int mode) {
   case LightFamily::kMousePad:
     return MousePadHasStep(mode);
   case LightFamily::kHeadset:
-    return false;
+    return HeadsetHasStep(mode);
   }
   return false;
 }
@@ -77,7 +78,7 @@ std::chrono::milliseconds CLightingEngine::StepInterval(LightFamily family, int 
   case LightFamily::kMousePad:
     return MousePadStepInterval(mode, speed);
   case LightFamily::kHeadset:
-    break;
+    return HeadsetStepInterval(mode, speed);
   }
   return KeyboardStepInterval(mode, speed);
 }
@@ -91,7 +92,7 @@ bool CLightingEngine::IsHeld(int mode) const {
   case LightFamily::kMousePad:
     return MousePadModeIsHeld(mode);
   case LightFamily::kHeadset:
-    break;
+    return HeadsetModeIsHeld(mode);
   }
   return false;
 }
@@ -105,7 +106,7 @@ bool CLightingEngine::IsFlash(int mode) const {
   case LightFamily::kMousePad:
     return MousePadModeIsFlash(mode);
   case LightFamily::kHeadset:
-    break;
+    return HeadsetModeIsFlash(mode);
   }
   return false;
 }
@@ -131,6 +132,7 @@ void CLightingEngine::StepOnce(const LightParams& params, TimePoint now) {
     stepped = StepMousePad(params, state_, frame_, now);
     break;
   case LightFamily::kHeadset:
+    stepped = StepHeadset(params, state_, frame_, now);
     break;
   }
   if (!stepped) {

@@ -75,6 +75,10 @@ std::unique_ptr<ui::CControlUI> PageTest::CreateControl(std::string_view classNa
       className == "QuorvexMousePadDevice" || className == "QuorvexHS6533Device") {
     return std::make_unique<TestPage>();
   }
+  // The headset's sound panels belong to a layer above the pages; their layouts serve.
+  if (className == "Voice6533Control" || className == "MagicControl") {
+    return std::make_unique<ui::CHorizontalLayoutUI>();
+  }
   return nullptr;
 }
 

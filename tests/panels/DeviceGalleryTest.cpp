@@ -61,6 +61,10 @@ public:
     if (cls.starts_with("Quorvex") && cls.ends_with("Device")) {
       return std::make_unique<devices::CQuorvexUSBDevice>();
     }
+    // The headset's sound panels belong to a layer above; their layouts serve.
+    if (cls == "Voice6533Control" || cls == "MagicControl") {
+      return std::make_unique<ui::CHorizontalLayoutUI>();
+    }
     return nullptr;
   }
 

@@ -12,6 +12,7 @@
 #include "frontend/qt/SleepWatch.h"
 #include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
+#include "headset/CAlsaAudioBackend.h"
 #include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
@@ -199,6 +200,9 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   mainOptions.settingsPath = app::DefaultSettingsPath();
   mainOptions.instanceMessage = instanceMessage;
   mainOptions.peers = &peers;
+  mainOptions.audioBackend = options.audioBackend != nullptr
+                                 ? options.audioBackend
+                                 : std::make_shared<headset::CAlsaAudioBackend>();
   auto main = std::make_unique<app::CMainWnd>(std::move(mainOptions));
   if (main->Create({&loop, &resources}, ui::kNoWindow, app::kInstanceName, kMainStyle, 0, 0, 0, 800,
                    572) == ui::kNoWindow) {

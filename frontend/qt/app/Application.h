@@ -10,6 +10,7 @@
 // The exit code is 0 in every case.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace quorvex::ui {
@@ -17,6 +18,9 @@ class CMessageLoop;
 }
 namespace quorvex::app {
 class CMainWnd;
+}
+namespace quorvex::headset {
+class IAudioBackend;
 }
 
 namespace quorvex::frontend {
@@ -34,6 +38,9 @@ struct ApplicationOptions {
   // Runs when the message loop has ended, before the main window and the desktop
   // services go.
   std::function<void()> onMainWindowGone;
+  // Where the headset's sound settings live; null: the headset's USB sound card through
+  // ALSA.
+  std::shared_ptr<headset::IAudioBackend> audioBackend;
   // Prints the time from process start to the first painted frame and ends.
   bool exitAfterFirstFrame = false;
 };

@@ -13,6 +13,7 @@
 #include "devsim/VirtualDeviceServer.h"
 #include "frontend/qt/app/Application.h"
 #include "frontend/qt/app/DemoControl.h"
+#include "headset/CFakeAudioBackend.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/hid/VirtualHidBackend.h"
 
@@ -32,6 +33,26 @@ std::string XdgBase(const char* variable, const char* fallback) {
   }
   const char* home = std::getenv("HOME");
   return std::string(home != nullptr ? home : "/tmp") + fallback;
+}
+
+// The emulated headset's sound card: a scripted audio backend that answers as a card
+// with a microphone at 60 %, monitoring muted at 30 % and the voice changer offered, and
+// keeps what the panels write.
+std::shared_ptr<quorvex::headset::IAudioBackend> DemoAudio() {
+  using quorvex::headset::AudioFlow;
+  auto audio = std::make_shared<quorvex::headset::CFakeAudioBackend>();
+  audio->SetReadText(AudioFlow::kPlayback, "GetSupportFeature", "0,0,0,0,0,0,0");
+  audio->SetReadText(AudioFlow::kRecording, "GetSupportFeature", "131072,0,0,0,0,0,0");
+  audio->SetReadText(AudioFlow::kRecording, "GetAAMaxVol", "1");
+  // Written rather than scripted, so that what the user sets later reads back.
+  using quorvex::headset::AudioValue;
+  const auto microphone = audio->Devices(AudioFlow::kRecording).front();
+  audio->Write(microphone, "MuteControl", AudioValue::Int(0), {});
+  audio->Write(microphone, "VolumeScalarControl", AudioValue::Float(0.6f), {});
+  audio->Write(microphone, "AAMuteControl", AudioValue::Int(1), {});
+  audio->Write(microphone, "AAVolumeScalarControl", AudioValue::Float(0.3f), {});
+  audio->ClearCalls();
+  return audio;
 }
 
 } // namespace
@@ -63,6 +84,7 @@ int main(int argc, char** argv) {
   frontend::ApplicationOptions options;
   options.instanceName = "quorvex-demo-" + std::to_string(::getuid());
   options.exitAfterFirstFrame = exitAfterFirstFrame;
+  options.audioBackend = DemoAudio();
   options.beforeMainWindow = [&](ui::CMessageLoop&) {
     control = std::make_unique<frontend::DemoControl>(server);
     control->PlugAll();
