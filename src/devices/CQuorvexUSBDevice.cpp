@@ -738,24 +738,33 @@ void CQuorvexUSBDevice::ShowTallFunctionArea(bool tall) {
   }
 }
 
-void CQuorvexUSBDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
-                                     std::uint32_t w3) {
-  const std::uint32_t words[4] = {w0, w1, w2, w3};
-  std::uint8_t bytes[sizeof(documents::LightInfo)];
-  for (std::size_t i = 0; i < sizeof bytes; ++i) {
-    bytes[i] = static_cast<std::uint8_t>((words[i / 4] >> (8 * (i % 4))) & 0xFF);
-  }
-  std::memcpy(&lightInfo_, bytes, sizeof bytes);
-}
-
-std::array<std::uint32_t, 4> CQuorvexUSBDevice::GetLightInfo() const {
+std::array<std::uint32_t, 4> LightInfoWords(const documents::LightInfo& info) {
   std::uint8_t bytes[16] = {};
-  std::memcpy(bytes, &lightInfo_, sizeof(documents::LightInfo));
+  std::memcpy(bytes, &info, sizeof(documents::LightInfo));
   std::array<std::uint32_t, 4> words{};
   for (std::size_t i = 0; i < sizeof bytes; ++i) {
     words[i / 4] |= static_cast<std::uint32_t>(bytes[i]) << (8 * (i % 4));
   }
   return words;
+}
+
+documents::LightInfo LightInfoOfWords(const std::array<std::uint32_t, 4>& words) {
+  std::uint8_t bytes[sizeof(documents::LightInfo)];
+  for (std::size_t i = 0; i < sizeof bytes; ++i) {
+    bytes[i] = static_cast<std::uint8_t>((words[i / 4] >> (8 * (i % 4))) & 0xFF);
+  }
+  documents::LightInfo info;
+  std::memcpy(&info, bytes, sizeof bytes);
+  return info;
+}
+
+void CQuorvexUSBDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                                     std::uint32_t w3) {
+  lightInfo_ = LightInfoOfWords({w0, w1, w2, w3});
+}
+
+std::array<std::uint32_t, 4> CQuorvexUSBDevice::GetLightInfo() const {
+  return LightInfoWords(lightInfo_);
 }
 
 ILightingPanel* CQuorvexUSBDevice::LightingPanel() {

@@ -111,6 +111,10 @@ inline constexpr std::chrono::milliseconds kWorkerStopBound{1000};
 // Splits "prefix_123" at the last '_' into the prefix (with the '_') and the number.
 // Nothing for a text without '_' or whose tail is not a plain decimal number.
 std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_view text);
+// LightInfo's 14 bytes as the four words of SetLightInfo / GetLightInfo (low byte
+// first) and back.
+std::array<std::uint32_t, 4> LightInfoWords(const documents::LightInfo& info);
+documents::LightInfo LightInfoOfWords(const std::array<std::uint32_t, 4>& words);
 // ASCII case-insensitive equality (control names and prefixes of the skins).
 using documents::EqualsNoCaseAscii;
 
