@@ -256,6 +256,9 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
       OnMacroNotify(msg)) {
     return;
   }
+  if (type != ui::notify::kTimer && OnLightingNotify(msg)) {
+    return;
+  }
   if ((type == ui::notify::kValueChanged || type == ui::notify::kSelectChanged ||
        type == ui::notify::kReturn || type == ui::notify::kKillFocus ||
        type == ui::notify::kClick) &&
@@ -539,6 +542,7 @@ void CMainWnd::Shutdown() {
   GetLoop()->RefuseSends(GetHWND());
   workers_.StopAll();
   StopSyncWorkers();
+  StopLighting();
   trayMenu_.reset();
   if (trayShown_) {
     if (ui::IDesktopServices* desktop = ui::GetDesktopServices()) {

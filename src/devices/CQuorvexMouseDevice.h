@@ -15,6 +15,7 @@
 // time-outs.
 
 #include "devices/CQuorvexUSBDevice.h"
+#include "devices/LightModeLists.h"
 #include "documents/CMouseProfiledata.h"
 
 #include <array>
@@ -147,6 +148,14 @@ public:
   int WriteMacros(const std::vector<int>& macros) override;
   void SetFunctionSwitch(int type) override;
   void SelectKey(int keyIndex) override;
+  // The lighting mode lists as the keyboard reads them; the mode codes follow the list.
+  void LoadLightModeLists() override;
+  // Base behaviour; the LightInfo also goes to the profile document.
+  void SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                    std::uint32_t w3) override;
+  // The profile's LightInfo and per-LED effects into the page; 1.
+  int ApplyProfile() override;
+  const LightModeLists& GetModeLists() const { return lists_; }
 
   // --- page-specific binding ---
   virtual void BindControls();
@@ -256,6 +265,8 @@ private:
   // Matrix positions of the key table last read; -1 before the first read.
   int keyTablePositions_ = -1;
   MousePanelData panelData_;
+  LightModeLists lists_;
+  CLightModeListReader modeListReader_;
 
   std::vector<ui::CControlUI*> secondLights_;
   ui::CControlUI* secondPicture_ = nullptr;

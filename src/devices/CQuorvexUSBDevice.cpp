@@ -483,6 +483,28 @@ void CQuorvexUSBDevice::SetLedColour(int index, std::uint32_t rgba, std::uint32_
   NotifyLedChange();
 }
 
+void CQuorvexUSBDevice::StoreLedFrame(std::span<const LedColour> frame) {
+  {
+    std::lock_guard lock(ledLock_);
+    std::copy_n(frame.begin(), std::min(frame.size(), leds_.size()), leds_.begin());
+  }
+  NotifyLedChange();
+}
+
+void CQuorvexUSBDevice::FillLedColour(std::uint32_t rgba) {
+  {
+    std::lock_guard lock(ledLock_);
+    for (LedColour& led : leds_) {
+      led.red = static_cast<std::uint8_t>(rgba & 0xFF);
+      led.green = static_cast<std::uint8_t>((rgba >> 8) & 0xFF);
+      led.blue = static_cast<std::uint8_t>((rgba >> 16) & 0xFF);
+      led.alpha = static_cast<std::uint8_t>((rgba >> 24) & 0xFF);
+      led.isBright = 0;
+    }
+  }
+  NotifyLedChange();
+}
+
 std::pair<std::uint32_t, std::uint32_t> CQuorvexUSBDevice::GetLedColour(int index) const {
   std::lock_guard lock(ledLock_);
   if (index < 0 || index >= static_cast<int>(leds_.size())) {

@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -298,6 +299,13 @@ public:
   // `rgba` holds red, green, blue and alpha in bits 0-7, 8-15, 16-23, 24-31; the low
   // byte of `flags` is the custom flag. An index outside the list is ignored.
   virtual void SetLedColour(int index, std::uint32_t rgba, std::uint32_t flags);
+  // Any thread: the LED list takes `frame` in one go under the LED lock, so a reader
+  // never sees half a frame (LEDs beyond `frame` keep their colours). The preview
+  // engine's frames come in here.
+  void StoreLedFrame(std::span<const LedColour> frame);
+  // Any thread: every LED takes `rgba` (as SetLedColour) with the custom flag cleared,
+  // under one hold of the LED lock.
+  void FillLedColour(std::uint32_t rgba);
   // The two words of SetLedColour, or zeros for an index outside the list.
   virtual std::pair<std::uint32_t, std::uint32_t> GetLedColour(int index) const;
   virtual void OnDeviceReady() {}
