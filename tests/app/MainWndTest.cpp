@@ -8,6 +8,7 @@
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "documents/JsonHelpers.h"
+#include "lighting/CLightingWorker.h"
 #include "macros/MacroControls.h"
 #include "panels/CDeviceKeyButtonUI.h"
 #include "panels/CDeviceOptionUI.h"
@@ -1149,6 +1150,119 @@ TEST_F(MainWndTest, SyncListenersEndOnUnplugSwitchAndWindowClose) {
   loop.ProcessPending();
   EXPECT_FALSE(w.IsCreated());
   EXPECT_EQ(SyncListenerThreads(), 0);
+}
+
+TEST_F(MainWndTest, LightingPanelChangesWriteTheKeyboardsSettingsBlock) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("light_combo_modeSelect")));
+  // The active profile's 26 bytes as the keyboard holds them.
+  const auto block = [&] {
+    const devsim::DeviceMemory memory = keyboard->Memory();
+    const std::size_t at = 25u * memory.settings[0];
+    return std::vector<int>(memory.settings.begin() + static_cast<std::ptrdiff_t>(at),
+                            memory.settings.begin() + static_cast<std::ptrdiff_t>(at + 26));
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    std::vector<std::pair<int, int>> bytes; // settings byte, value
+  };
+  const Step steps[] = {
+      {"wave", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 1); }, {{1, 1}}},
+      {"direction", [&] { return ui.Click(name("deng_FXL_check")); }, {{4, 1}}},
+      {"breathing", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 6); }, {{1, 6}}},
+      {"brightness", [&] { return ui.SetValue(name("deng_light_slider"), 2); }, {{2, 2}}},
+      {"speed 1 is written as 3",
+       [&] { return ui.SetValue(name("deng_speed_slider"), 1); },
+       {{3, 3}}},
+      {"palette",
+       [&] { return ui.PickColor(name("deng_Color_Pallet"), 0xFF112233u); },
+       {{6, 0x11}, {7, 0x22}, {8, 0x33}}},
+      {"cycling", [&] { return ui.Click(name("deng_7color_check")); }, {{5, 1}}},
+      {"green above the range",
+       [&] { return ui.ReplaceText(name("deng_edit_G"), "300"); },
+       {{7, 255}, {5, 0}}},
+      {"blue emptied",
+       [&] {
+         const bool done = ui.ReplaceText(name("deng_edit_B"), "");
+         ui.Blur();
+         return done;
+       },
+       {{8, 0}}},
+      {"swatch",
+       [&] { return ui.Click(name("color_option_2")); },
+       {{6, 0xFF}, {7, 0xE0}, {8, 0x00}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act()) << ui.LastError();
+    EXPECT_TRUE(PumpUntil([&] {
+      const std::vector<int> now = block();
+      for (const auto& [byte, value] : step.bytes) {
+        if (now[static_cast<std::size_t>(byte)] != value) {
+          return false;
+        }
+      }
+      return !page->IsDeviceBusy();
+    })) << "settings block not as expected";
+  }
+  EXPECT_EQ(ui.Text(name("deng_edit_R")), "255");
+  EXPECT_EQ(ui.Text(name("deng_edit_G")), "224");
+  EXPECT_EQ(ui.Text(name("deng_edit_B")), "0");
+  EXPECT_FALSE(ui.Selected(name("deng_7color_check")));
+  // The profile holds what the device got.
+  const documents::LightInfo stored = page->Profile().ReadLightInfo();
+  EXPECT_EQ(stored.selectItem, 6);
+  EXPECT_EQ(stored.light, 2);
+  EXPECT_EQ(stored.speed, 1);
+  EXPECT_EQ(stored.fx, 1);
+  EXPECT_EQ(stored.green, 0xE0);
+  const Json::Value file = documents::ReadJsonDocument(page->GetProfileName());
+  EXPECT_EQ(file["Device"][0]["LightInfo"]["SelectItem"].asInt(), 6);
+}
+
+TEST_F(MainWndTest, ThePreviewFollowsTheModeAndRestsWhileTheWindowIsHidden) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  lighting::CLightingWorker* worker = w.LightingWorkerOf(page);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_TRUE(worker->IsRunning());
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  // The static mode at full brightness lights every LED fully; brightness 0 darkens them.
+  const auto alphaAfter = [&](const std::function<bool()>& act) {
+    const std::uint64_t passes = worker->Passes();
+    EXPECT_TRUE(act()) << ui.LastError();
+    EXPECT_TRUE(worker->WaitForPasses(passes + 1, std::chrono::seconds(3)));
+    return page->SnapshotLeds().at(0).alpha;
+  };
+  constexpr std::array<int, 5> kLevels = {0, 80, 135, 195, 255};
+  const int profileLevel = page->GetLightInfoRecord().light % 5;
+  EXPECT_EQ(alphaAfter([&] { return ui.SelectItem(name("light_combo_modeSelect"), 5); }),
+            kLevels[static_cast<std::size_t>(profileLevel)]);
+  // Two other brightness levels in turn, so that each choice is a change.
+  for (const int level : {(profileLevel + 1) % 5, (profileLevel + 3) % 5}) {
+    EXPECT_EQ(alphaAfter([&] { return ui.SetValue(name("deng_light_slider"), level); }),
+              kLevels[static_cast<std::size_t>(level)]);
+  }
+
+  // Hidden, the worker steps nothing, even when told the parameters changed.
+  ASSERT_TRUE(ui.Click("closebtn")) << ui.LastError();
+  EXPECT_FALSE(page->IsWindowActive());
+  const std::uint64_t steps = worker->Steps();
+  const std::uint64_t passes = worker->Passes();
+  worker->Kick();
+  ASSERT_TRUE(worker->WaitForPasses(passes + 1, std::chrono::seconds(3)));
+  EXPECT_EQ(worker->Steps(), steps);
 }
 
 } // namespace
