@@ -373,8 +373,7 @@ ui::LResult CMainWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, 
     // Relayed to the settings window while it is open; there is none yet.
   } else if (std::find(msgGame_.begin(), msgGame_.end(), msg) != msgGame_.end()) {
     if (active_) {
-      platform::DebugPrintf("game event %s: no synchronised lighting to switch",
-                            ui::RegisteredMessageName(msg).value_or("").c_str());
+      OnGameEvent(wParam, lParam);
     }
   } else if (msg == kMsgTrayIcon) {
     OnTrayIcon(lParam);
@@ -452,6 +451,7 @@ void CMainWnd::OnTimer(std::uint32_t id) {
     }
   } else if (id == kTimerGameLighting) {
     KillTimer(id);
+    OnGameEventEnd();
   } else if (id == kTimerLinkCheck) {
     RunLinkChecks();
   }

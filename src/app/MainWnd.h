@@ -264,6 +264,11 @@ private:
   // The selector shows `shown` devices: same-mode button and synchronised flags.
   void UpdateLightingSelector(int shown);
   void StopLighting();
+  // Game events: the current page shows mode `mode` for a while (kind 0 remembers the
+  // mode to return to; kinds 1 and 2 do not; others change nothing); timer 1066 then
+  // brings back the remembered mode.
+  void OnGameEvent(ui::WParam kind, ui::LParam mode);
+  void OnGameEventEnd();
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   panels::CDeviceOptionUI* ItemOfPage(const devices::CQuorvexUSBDevice* page) const;
   // The page that listens on the secondary collection in `slot`.

@@ -374,6 +374,34 @@ void CMainWnd::UpdateLightingSelector(int shown) {
   }
 }
 
+void CMainWnd::OnGameEvent(ui::WParam kind, ui::LParam mode) {
+  if (devices::CQuorvexUSBDevice* page = CurrentPage()) {
+    const std::optional<documents::LightInfo> changed = lighting::ApplyGameEvent(
+        page->GetLightInfoRecord(), static_cast<long>(kind), static_cast<long>(mode));
+    if (changed) {
+      page->GetChannel().setLightingSync(false);
+      if (panels::CLightControlUI* panel = LightPanelOf(page)) {
+        panel->SetLightInfo(*changed);
+      }
+      StoreLightInfo(page, *changed);
+    }
+  }
+  SetTimer(kTimerGameLighting, static_cast<std::uint32_t>(lighting::kGameEventHold.count()));
+}
+
+void CMainWnd::OnGameEventEnd() {
+  devices::CQuorvexUSBDevice* page = CurrentPage();
+  if (page == nullptr) {
+    return;
+  }
+  page->GetChannel().setLightingSync(false);
+  const documents::LightInfo restored = lighting::RestoreAfterGameEvent(page->GetLightInfoRecord());
+  if (panels::CLightControlUI* panel = LightPanelOf(page)) {
+    panel->SetLightInfo(restored);
+  }
+  StoreLightInfo(page, restored);
+}
+
 void CMainWnd::StopLighting() {
   if (!lighting_) {
     return;

@@ -20,6 +20,7 @@
 #include "profile/ProfileControls.h"
 #include "support/FakeDesktop.h"
 #include "support/TestSupport.h"
+#include "ui/Combo.h"
 #include "ui/DesktopServices.h"
 #include "ui/MenuWnd.h"
 #include "ui/MessageLoop.h"
@@ -1263,6 +1264,45 @@ TEST_F(MainWndTest, ThePreviewFollowsTheModeAndRestsWhileTheWindowIsHidden) {
   worker->Kick();
   ASSERT_TRUE(worker->WaitForPasses(passes + 1, std::chrono::seconds(3)));
   EXPECT_EQ(worker->Steps(), steps);
+}
+
+TEST_F(MainWndTest, AGameEventShowsItsModeForFiveSecondsThenTheRememberedOne) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 24)) << ui.LastError();
+  const auto mode = [&] { return page->GetLightInfoRecord().selectItem; };
+  ASSERT_EQ(mode(), 24);
+  const auto deviceMode = [&] {
+    const devsim::DeviceMemory memory = keyboard->Memory();
+    return memory.settings[25u * memory.settings[0] + 1];
+  };
+
+  // Mode 24 is above 20: the mode to return to is 1.
+  w.SendMessage(ui::RegisterWindowMessage("Game_Start"), 0, 23);
+  EXPECT_EQ(mode(), 23);
+  EXPECT_EQ(page->GetLightInfoRecord().oldLedMode, 1);
+  auto* combo = dynamic_cast<ui::CComboUI*>(ui.Find(name("light_combo_modeSelect")));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetCurSel(), 23);
+  EXPECT_TRUE(PumpUntil([&] { return deviceMode() == 23; }));
+  clock.Advance(std::chrono::milliseconds(4999));
+  loop.ProcessPending();
+  EXPECT_EQ(mode(), 23);
+  clock.Advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(PumpUntil([&] { return mode() == 1 && deviceMode() == 1; }));
+
+  // A kind that changes nothing still restarts the wait, which ends on the remembered
+  // mode.
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 6)) << ui.LastError();
+  w.SendMessage(ui::RegisterWindowMessage("Game_Kill"), 5, 9);
+  EXPECT_EQ(mode(), 6);
+  clock.Advance(std::chrono::milliseconds(5000));
+  EXPECT_TRUE(PumpUntil([&] { return mode() == 1; }));
 }
 
 } // namespace
