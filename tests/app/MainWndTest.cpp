@@ -1305,5 +1305,57 @@ TEST_F(MainWndTest, AGameEventShowsItsModeForFiveSecondsThenTheRememberedOne) {
   EXPECT_TRUE(PumpUntil([&] { return mode() == 1; }));
 }
 
+TEST_F(MainWndTest, SameModeGivesEveryDeviceTheSharedEffectUntilItsOwnLightingChanges) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* board = KeyboardPageReady(keyboard);
+  ASSERT_NE(board, nullptr);
+  // Devices with the catalogue's zero IDs are told apart by the order they come in.
+  Server().Plug(std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeReceiverKeyboard()));
+  ASSERT_TRUE(PumpUntil([&] { return w.SlotTable()[2].connected == 1; }));
+  std::shared_ptr<devsim::CommandDevice> mouse(devsim::MakeMouse());
+  Server().Plug(mouse);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kMouse); }));
+  auto* rodent = dynamic_cast<devices::CQuorvexMouseDevice*>(w.Pages(Family::kMouse).front());
+  ASSERT_NE(rodent, nullptr);
+  clock.Advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(
+      PumpUntil([&] { return rodent->GetKeyList().size() == 11 && !rodent->IsDeviceBusy(); }));
+  ASSERT_TRUE(Selected(Family::kKeyboard));
+
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  // The wave has no shared effect: nothing to offer.
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 1)) << ui.LastError();
+  EXPECT_FALSE(ui.Shown(name("deng_same_mode")));
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 23)) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("deng_same_mode")));
+  ASSERT_TRUE(ui.Click(name("deng_same_mode"))) << ui.LastError();
+
+  // Flash: the keyboard keeps its 23, the mouse takes its own flash mode, 4.
+  EXPECT_EQ(board->GetLightInfoRecord().selectItem, 23);
+  EXPECT_EQ(rodent->GetLightInfoRecord().selectItem, 4);
+  EXPECT_EQ(rodent->Profile().ReadLightInfo().selectItem, 4);
+  EXPECT_TRUE(board->GetChannel().lightingSync());
+  EXPECT_TRUE(rodent->GetChannel().lightingSync());
+  EXPECT_TRUE(PumpUntil([&] {
+    const devsim::DeviceMemory memory = mouse->Memory();
+    return memory.settings[128u * memory.settings[0] + 1] == 4 && !rodent->IsDeviceBusy();
+  }));
+
+  // The keyboard's own brightness change takes only the keyboard out.
+  ASSERT_TRUE(ui.SetValue(name("deng_light_slider"), (board->GetLightInfoRecord().light + 1) % 5))
+      << ui.LastError();
+  EXPECT_FALSE(board->GetChannel().lightingSync());
+  EXPECT_TRUE(rodent->GetChannel().lightingSync());
+
+  // Down to one device: nobody stays synchronised and the button goes.
+  Server().Unplug(*mouse);
+  ASSERT_TRUE(PumpUntil([&] { return !Shown(Family::kMouse); }));
+  EXPECT_FALSE(rodent->GetChannel().lightingSync());
+  EXPECT_FALSE(ui.Shown(name("deng_same_mode")));
+}
+
 } // namespace
 } // namespace quorvex::app
