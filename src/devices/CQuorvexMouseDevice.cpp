@@ -644,7 +644,7 @@ void CQuorvexMouseDevice::RefreshPanels() {
 
 void CQuorvexMouseDevice::LoadLightModeLists() {
   modeListReader_.Load(GetDefaultDataFolder(), GetUserDataFolder(), GetLightListIndex(), lists_);
-  if (!lists_.codes.empty()) {
+  if (!lists_.codes.empty() && !codesGiven_) {
     modeCodes_.clear();
     for (const int code : lists_.codes) {
       modeCodes_.push_back(static_cast<std::uint8_t>(std::clamp(code, 0, 255)));
