@@ -1239,26 +1239,30 @@ TEST_F(MainWndTest, ThePreviewFollowsTheModeAndRestsWhileTheWindowIsHidden) {
   ui::UiDriver ui(w);
   const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
   ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
-  // The static mode at full brightness lights every LED fully; brightness 0 darkens them.
-  const auto alphaAfter = [&](const std::function<bool()>& act) {
-    const std::uint64_t passes = worker->Passes();
-    EXPECT_TRUE(act()) << ui.LastError();
-    EXPECT_TRUE(worker->WaitForPasses(passes + 1, std::chrono::seconds(3)));
-    return page->SnapshotLeds().at(0).alpha;
-  };
+  // The static mode lights every LED at the brightness level.
   constexpr std::array<int, 5> kLevels = {0, 80, 135, 195, 255};
+  const auto lit = [&](int alpha) {
+    return PumpUntil([&] {
+      const std::vector<devices::LedColour> leds = page->SnapshotLeds();
+      return !leds.empty() && leds.front().alpha == alpha && leds.back().alpha == alpha;
+    });
+  };
   const int profileLevel = page->GetLightInfoRecord().light % 5;
-  EXPECT_EQ(alphaAfter([&] { return ui.SelectItem(name("light_combo_modeSelect"), 5); }),
-            kLevels[static_cast<std::size_t>(profileLevel)]);
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 5)) << ui.LastError();
+  EXPECT_TRUE(lit(kLevels[static_cast<std::size_t>(profileLevel)]));
   // Two other brightness levels in turn, so that each choice is a change.
   for (const int level : {(profileLevel + 1) % 5, (profileLevel + 3) % 5}) {
-    EXPECT_EQ(alphaAfter([&] { return ui.SetValue(name("deng_light_slider"), level); }),
-              kLevels[static_cast<std::size_t>(level)]);
+    ASSERT_TRUE(ui.SetValue(name("deng_light_slider"), level)) << ui.LastError();
+    EXPECT_TRUE(lit(kLevels[static_cast<std::size_t>(level)])) << level;
   }
 
   // Hidden, the worker steps nothing, even when told the parameters changed.
   ASSERT_TRUE(ui.Click("closebtn")) << ui.LastError();
   EXPECT_FALSE(page->IsWindowActive());
+  // A pass that began before the window went may still end with a step: one pass is
+  // waited for first, so that every later pass began after it.
+  worker->Kick();
+  ASSERT_TRUE(worker->WaitForPasses(worker->Passes() + 1, std::chrono::seconds(3)));
   const std::uint64_t steps = worker->Steps();
   const std::uint64_t passes = worker->Passes();
   worker->Kick();
