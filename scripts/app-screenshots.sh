@@ -170,15 +170,20 @@ panel_shots() {
 # with a bright colour so that the picture shows the preview; then back to the keys.
 light_shots() {
   local family=$1 combo modes m
+  # The picture follows the lighting while the window is active or under the pointer;
+  # the parked pointer left it, so the window is brought to the front first.
+  "$demo" present >/dev/null
   "$demo" click "$(shown_name deng_Op_tab)" >/dev/null
   combo=$(shown_name light_combo_modeSelect)
-  "$demo" set "$(shown_name deng_light_slider)" 4 >/dev/null
-  "$demo" click "$(shown_name color_option_4)" >/dev/null
   if [ "$family" = keyboard ]; then
     modes=("5 static" "1 wave" "21 custom" "45 zones" "29 music")
   else
     modes=("3 static" "2 breathing" "9 off")
   fi
+  # The first mode offers brightness and colour (the profile's may not).
+  "$demo" select "$combo" "${modes[0]%% *}" >/dev/null
+  "$demo" set "$(shown_name deng_light_slider)" 4 >/dev/null
+  "$demo" click "$(shown_name color_option_4)" >/dev/null
   for m in "${modes[@]}"; do
     "$demo" select "$combo" "${m%% *}" >/dev/null
     sleep 0.4
