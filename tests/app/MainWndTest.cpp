@@ -30,6 +30,7 @@
 #include "ui/ResourceManager.h"
 #include "ui/UiDriver.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -1359,6 +1360,44 @@ TEST_F(MainWndTest, SameModeGivesEveryDeviceTheSharedEffectUntilItsOwnLightingCh
   ASSERT_TRUE(PumpUntil([&] { return !Shown(Family::kMouse); }));
   EXPECT_FALSE(rodent->GetChannel().lightingSync());
   EXPECT_FALSE(ui.Shown(name("deng_same_mode")));
+}
+
+TEST_F(MainWndTest, CustomColourButtonsLightOrDarkenEveryKeyAndSendTheKeyMask) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 21)) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("custom_bright_color_btn")));
+  ASSERT_TRUE(ui.Click(name("color_option_0"))) << ui.LastError();
+  const auto mask = [&] {
+    const devsim::DeviceMemory memory = keyboard->Memory();
+    return std::vector<std::uint8_t>(memory.keyMask.begin(), memory.keyMask.begin() + 21);
+  };
+
+  ASSERT_TRUE(ui.Click(name("custom_bright_color_btn"))) << ui.LastError();
+  const documents::LightInfo& info = page->GetLightInfoRecord();
+  for (int led : {0, 44, 108}) {
+    const auto [rgba, flag] = page->GetLedColour(led);
+    EXPECT_EQ(rgba & 0xFFFFFFu, info.red | (info.green << 8) | (info.blue << 16)) << led;
+    EXPECT_EQ(flag, 1u) << led;
+  }
+  // Every key with a place in the key table is in the mask.
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<std::uint8_t> m = mask();
+    return std::count(m.begin(), m.end(), 0) < 21 && !page->IsDeviceBusy();
+  }));
+
+  ASSERT_TRUE(ui.Click(name("custom_off_color_btn"))) << ui.LastError();
+  EXPECT_EQ(page->GetLedColour(44).first & 0xFFFFFFu, 0u);
+  EXPECT_EQ(page->GetLedColour(44).second, 0u);
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<std::uint8_t> m = mask();
+    return std::count(m.begin(), m.end(), 0) == 21 && !page->IsDeviceBusy();
+  }));
 }
 
 } // namespace
