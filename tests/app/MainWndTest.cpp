@@ -1262,8 +1262,9 @@ TEST_F(MainWndTest, ThePreviewFollowsTheModeAndRestsWhileTheWindowIsHidden) {
   EXPECT_FALSE(page->IsWindowActive());
   // A pass that began before the window went may still end with a step: one pass is
   // waited for first, so that every later pass began after it.
+  const std::uint64_t before = worker->Passes();
   worker->Kick();
-  ASSERT_TRUE(worker->WaitForPasses(worker->Passes() + 1, std::chrono::seconds(3)));
+  ASSERT_TRUE(worker->WaitForPasses(before + 1, std::chrono::seconds(3)));
   const std::uint64_t steps = worker->Steps();
   const std::uint64_t passes = worker->Passes();
   worker->Kick();
