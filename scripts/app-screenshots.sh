@@ -11,6 +11,7 @@
 #   profile_rename_<page>_<dpi>      a profile being renamed
 #   performance_mouse_<dpi>, pointer_mouse_<dpi>, recoil_mouse_<dpi>, options_keyboard_<dpi>
 #                                    the pages' other panels
+#   light_<mode>_<page>_<dpi>[_zh]  the lighting panel on a few modes of each page
 #   keyset_<function>_<page>_<dpi>[_zh]  the keyboard and mouse pages with the key
 #                                    assignment panel on each function, in English
 #                                    and (_zh) Chinese
@@ -230,6 +231,33 @@ window_shots() {
   sleep 0.3
 }
 
+# light_<mode>_<page>_<dpi>[_zh]: the lighting panel on a few modes of the page in front,
+# with a bright colour so that the picture shows the preview; then back to the keys.
+light_shots() {
+  local family=$1 combo modes m
+  # The picture follows the lighting while the window is active or under the pointer;
+  # the parked pointer left it, so the window is brought to the front first.
+  "$demo" present >/dev/null
+  "$demo" click "$(shown_name deng_Op_tab)" >/dev/null
+  combo=$(shown_name light_combo_modeSelect)
+  if [ "$family" = keyboard ]; then
+    modes=("5 static" "1 wave" "21 custom" "45 zones" "29 music")
+  else
+    modes=("3 static" "2 breathing" "9 off")
+  fi
+  # The first mode offers brightness and colour (the profile's may not).
+  "$demo" select "$combo" "${modes[0]%% *}" >/dev/null
+  "$demo" set "$(shown_name deng_light_slider)" 4 >/dev/null
+  "$demo" click "$(shown_name color_option_4)" >/dev/null
+  for m in "${modes[@]}"; do
+    "$demo" select "$combo" "${m%% *}" >/dev/null
+    sleep 0.4
+    shot "light_${m#* }_${family}"
+  done
+  "$demo" click "$(shown_name key_Op_tab)" >/dev/null
+  sleep 0.3
+}
+
 # One run of the demo in a language: "en" takes every picture, "zh" (a new user whose
 # locale is Chinese) the key assignment panel's.
 pass() {
@@ -267,6 +295,7 @@ pass() {
     # each function the page offers.
     if [ "$current" = keyboard ] || [ "$current" = mouse ]; then
       [ "$lang" = en ] && profile_shots "$current" && panel_shots "$current"
+      light_shots "$current"
       keyset_shots "$current"
       macro_shots "$current"
     fi

@@ -268,6 +268,9 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
   if (OnHeadsetNotify(msg)) {
     return;
   }
+  if (type != ui::notify::kTimer && OnLightingNotify(msg)) {
+    return;
+  }
   if ((type == ui::notify::kValueChanged || type == ui::notify::kSelectChanged ||
        type == ui::notify::kReturn || type == ui::notify::kKillFocus ||
        type == ui::notify::kClick) &&
@@ -386,8 +389,7 @@ ui::LResult CMainWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, 
     // Relayed to the settings window while it is open; there is none yet.
   } else if (std::find(msgGame_.begin(), msgGame_.end(), msg) != msgGame_.end()) {
     if (active_) {
-      platform::DebugPrintf("game event %s: no synchronised lighting to switch",
-                            ui::RegisteredMessageName(msg).value_or("").c_str());
+      OnGameEvent(wParam, lParam);
     }
   } else if (msg == kMsgTrayIcon) {
     OnTrayIcon(lParam);
@@ -467,6 +469,7 @@ void CMainWnd::OnTimer(std::uint32_t id) {
     }
   } else if (id == kTimerGameLighting) {
     KillTimer(id);
+    OnGameEventEnd();
   } else if (id == kTimerLinkCheck) {
     RunLinkChecks();
   }
@@ -566,6 +569,7 @@ void CMainWnd::Shutdown() {
   workers_.StopAll();
   StopSyncWorkers();
   StopHeadsetAudio();
+  StopLighting();
   trayMenu_.reset();
   if (trayShown_) {
     if (ui::IDesktopServices* desktop = ui::GetDesktopServices()) {

@@ -31,6 +31,10 @@
 
 namespace quorvex::devices {
 class CQuorvexUSBDevice;
+class CQuorvexKeyboardDevice;
+} // namespace quorvex::devices
+namespace quorvex::lighting {
+class CLightingWorker;
 }
 namespace quorvex::panels {
 class CDeviceOptionUI;
@@ -164,6 +168,8 @@ public:
   ui::CMenuWnd* TrayMenu() const { return trayMenu_.get(); }
   ui::CMenuWnd* MacroMenu() const { return macroMenu_.get(); }
   bool IsRecordingMacro() const { return recordingPage_ != nullptr; }
+  // The preview worker of a keyboard or mouse page; null for other pages.
+  lighting::CLightingWorker* LightingWorkerOf(const devices::CQuorvexUSBDevice* page) const;
 
 private:
   void OnWindowInit();
@@ -254,6 +260,30 @@ private:
   // Recoil patterns (MainWndRecoil.cpp); true when `name` is one of its buttons.
   void ConnectRecoilPanel(devices::CQuorvexUSBDevice* page);
   bool OnRecoilCommand(const std::string& name);
+  // Lighting (MainWndLighting.cpp): each keyboard and mouse page's lighting panel and
+  // preview worker; the panel's changes; the custom colour buttons; same-mode lighting.
+  void ConnectLightPanel(devices::CQuorvexUSBDevice* page);
+  // The panel shows the page's mode lists and LightInfo; the preview starts (the device
+  // is ready) or follows the page.
+  void RefreshLightPanel(devices::CQuorvexUSBDevice* page);
+  // True when the notification came from the current page's lighting panel.
+  bool OnLightingNotify(ui::TNotifyUI& msg);
+  // SetLightInfo, SaveProfile, ApplyProfile and the settings block write.
+  void StoreLightInfo(devices::CQuorvexUSBDevice* page, const documents::LightInfo& info);
+  void FillCustomColours(devices::CQuorvexKeyboardDevice* keyboard, bool bright);
+  // The preview takes the page's LEDs as its frame (custom colours painted by hand).
+  void SeedLightingPreview(devices::CQuorvexUSBDevice* page);
+  void ApplySameModeToPages();
+  // The previews run only while the window shows them (the pages' window-active flag).
+  void UpdateLightingPreviews();
+  // The selector shows `shown` devices: same-mode button and synchronised flags.
+  void UpdateLightingSelector(int shown);
+  void StopLighting();
+  // Game events: the current page shows mode `mode` for a while (kind 0 remembers the
+  // mode to return to; kinds 1 and 2 do not; others change nothing); timer 1066 then
+  // brings back the remembered mode.
+  void OnGameEvent(ui::WParam kind, ui::LParam mode);
+  void OnGameEventEnd();
   void AttachWaitingSecondaries(const std::vector<DeviceCatalogEntry>& slots);
   // Headset pages (MainWndHeadset.cpp): each gets the process-wide audio layer and its
   // sound tabs; the sound panels' actions go to the page in front when it is a headset
@@ -324,6 +354,9 @@ private:
   };
   std::vector<LinkCheck> linkChecks_;
   std::unique_ptr<HeadsetAudioHost> headsetAudio_;
+  // The lighting previews and synchronised lighting (MainWndLighting.cpp).
+  struct LightingState;
+  std::shared_ptr<LightingState> lighting_;
 };
 
 } // namespace quorvex::app

@@ -73,6 +73,7 @@ void CMainWnd::SetWindowActiveForPages(bool on) {
   for (devices::CQuorvexUSBDevice* page : AllPages()) {
     page->SetWindowActive(on);
   }
+  UpdateLightingPreviews();
 }
 
 void CMainWnd::SetBusyState(bool busy, bool includeSelector) {
@@ -152,6 +153,7 @@ devices::CQuorvexUSBDevice* CMainWnd::CreatePage(Family family, int catalogRow) 
   ConnectMacroEditor(page);
   ConnectRecoilPanel(page);
   ConnectHeadset(page);
+  ConnectLightPanel(page);
   const int pageTab = pageSwitch->GetCount() - 1;
   pages_[static_cast<std::size_t>(family)].push_back(page);
 
@@ -551,6 +553,7 @@ void CMainWnd::ShowItem(panels::CDeviceOptionUI* item, bool show, bool select) {
   for (devices::CQuorvexUSBDevice* page : AllPages()) {
     page->SetMultiDevice(shown > 1);
   }
+  UpdateLightingSelector(shown);
   int synced = 0;
   for (const panels::CDeviceOptionUI* other : items_) {
     synced += other->IsItemShown() && other->IsSyncChecked() ? 1 : 0;

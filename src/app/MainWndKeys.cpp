@@ -50,11 +50,13 @@ void CMainWnd::ConnectKeyPanel(devices::CQuorvexUSBDevice* page) {
     keyboard->SetRefreshPanelsHook([this, page] {
       RefreshKeyTips(page);
       RefreshPerformance(page);
+      RefreshLightPanel(page);
     });
   } else if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
     mouse->SetPanelsHook([this, page](const devices::MousePanelData&) {
       RefreshKeyTips(page);
       RefreshPerformance(page);
+      RefreshLightPanel(page);
     });
     mouse->SetKeySelectedHook([panel, mouse](int key) {
       const auto& keys = mouse->GetKeyList();
@@ -87,6 +89,7 @@ void CMainWnd::OnKeyPictureClick(int key) {
   if (function == kLightingFunction && page->GetDeviceType() == devices::kTypeKeyboard) {
     if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
       keyboard->PaintCustomKey(key);
+      SeedLightingPreview(keyboard);
     }
     return;
   }

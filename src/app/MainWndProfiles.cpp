@@ -31,6 +31,7 @@ profile::CDeviceProfileUI* SelectorOf(devices::CQuorvexUSBDevice* page) {
 constexpr ui::UiSize kProfileMenuSize{220, 248};
 
 // The function tab of the key assignment panel; the other tabs join as their panels do.
+constexpr int kLightingTab = 1;
 constexpr int kKeyTab = 2;
 constexpr int kMacroTab = 3;
 constexpr int kSystemTab = 4;
@@ -57,7 +58,7 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
     if (ui::CControlUI* option =
             ui::CPaintManagerUI::FindSubControlByName(selector, profile::kTabOptions[t - 1])) {
       const bool built =
-          ((t == kKeyTab || t == kMacroTab) &&
+          ((t == kLightingTab || t == kKeyTab || t == kMacroTab) &&
            (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
           (t == kSystemTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
           (t == kPointerTab && type == devices::kTypeMouse);

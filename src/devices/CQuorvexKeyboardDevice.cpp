@@ -238,42 +238,16 @@ void CQuorvexKeyboardDevice::SetFunctionSwitch(int type) {
 
 void CQuorvexKeyboardDevice::LoadLightModeLists() {
   const std::string folder = GetUserDataFolder();
-  const auto names = [](const Json::Value* list, std::vector<std::string>& out) {
-    if (list == nullptr || !list->isArray()) {
-      return;
-    }
-    out.clear();
-    for (const Json::Value& element : *list) {
-      out.push_back(documents::JsonToText(documents::JsonMember(element, "LightName")));
-    }
-  };
-  const int index = GetLightListIndex();
   if (!folder.empty()) {
     std::optional<std::vector<std::string>> macros = ReadMacroNames();
     macroLibraryRead_ = macros.has_value();
     if (macros) {
       macroNames_ = std::move(*macros);
     }
-    const Json::Value& custom = customModes_.Read(folder + "vimor_light.config");
-    const Json::Value* groups = documents::JsonMember(custom, "LightInfo");
-    names(groups == nullptr ? nullptr : documents::JsonElement(*groups, index), customNames_);
   }
-  const Json::Value& modes = shippedModes_.Read(GetDefaultDataFolder() + "default_light.json");
-  const Json::Value* families = documents::JsonMember(modes, "DefaultLightName");
-  const Json::Value* list =
-      families == nullptr ? nullptr : documents::JsonElement(*families, index);
-  if (list != nullptr && list->isArray()) {
-    modeNames_.clear();
-    modeVisible_.clear();
-    modeCodes_.clear();
-    for (const Json::Value& mode : *list) {
-      modeNames_.push_back(documents::JsonToText(documents::JsonMember(mode, "LightName")));
-      modeVisible_.push_back(documents::JsonToBool(documents::JsonMember(mode, "visible")));
-      modeCodes_.push_back(documents::JsonIntMember(mode, "value"));
-    }
-  }
-  const Json::Value* areas = documents::JsonMember(modes, "AreaLightName");
-  names(areas == nullptr ? nullptr : documents::JsonElement(*areas, index), areaNames_);
+  lists_.codes = modeCodes_;
+  modeListReader_.Load(GetDefaultDataFolder(), folder, GetLightListIndex(), lists_);
+  modeCodes_ = lists_.codes;
 }
 
 void CQuorvexKeyboardDevice::ValidateMacroKeys() {
@@ -686,6 +660,12 @@ void CQuorvexKeyboardDevice::PaintCustomKey(int led) {
     profile_.WriteLightColours(SnapshotLeds(), light.customGroup);
     profile_.SaveCurrent();
   }
+  if (!IsWireless()) {
+    SendKeyMask();
+  }
+}
+
+void CQuorvexKeyboardDevice::SendCustomKeyMask() {
   if (!IsWireless()) {
     SendKeyMask();
   }

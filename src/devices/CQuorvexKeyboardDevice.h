@@ -14,6 +14,7 @@
 // reached through the hooks at the end of the class, which their owners install.
 
 #include "devices/CQuorvexUSBDevice.h"
+#include "devices/LightModeLists.h"
 #include "devices/MacroImage.h"
 #include "documents/CKeyboardProfiledata.h"
 #include "documents/JsonFileCache.h"
@@ -281,6 +282,8 @@ public:
   // Entering the custom colour mode: the LEDs take the colours of the custom group and
   // the key mask goes to the device (also through a receiver).
   void EnterCustomColourMode();
+  // The custom keys' mask to a cable device, as after painting a key.
+  void SendCustomKeyMask();
 
   // --- keyboard state ---
   const std::vector<documents::KeyRecord>& GetKeyList() const { return keyList_; }
@@ -303,10 +306,10 @@ public:
   void SetModeCodes(std::vector<int> codes) { modeCodes_ = std::move(codes); }
   const std::vector<int>& GetModeCodes() const { return modeCodes_; }
   documents::CKeyboardProfiledata& Profile() { return profile_; }
-  const std::vector<std::string>& GetModeNames() const { return modeNames_; }
-  const std::vector<bool>& GetModeVisible() const { return modeVisible_; }
-  const std::vector<std::string>& GetAreaModeNames() const { return areaNames_; }
-  const std::vector<std::string>& GetCustomModeNames() const { return customNames_; }
+  const std::vector<std::string>& GetModeNames() const { return lists_.names; }
+  const std::vector<bool>& GetModeVisible() const { return lists_.visible; }
+  const std::vector<std::string>& GetAreaModeNames() const { return lists_.areaNames; }
+  const std::vector<std::string>& GetCustomModeNames() const { return lists_.customNames; }
   const std::vector<std::string>& GetMacroNames() const { return macroNames_; }
   // The macro count of "macro.config" (0 when it cannot be read).
 
@@ -362,13 +365,9 @@ private:
   std::function<void(std::string_view, int)> resultHook_;
   std::function<bool()> selectionHook_;
   std::function<void()> tooltipsHook_;
-  std::vector<std::string> modeNames_;
-  std::vector<bool> modeVisible_;
-  std::vector<std::string> areaNames_;
-  std::vector<std::string> customNames_;
+  LightModeLists lists_;
+  CLightModeListReader modeListReader_;
   std::vector<std::string> macroNames_;
-  documents::CJsonFileCache shippedModes_; // "default_light.json"
-  documents::CJsonFileCache customModes_;  // "vimor_light.config"
   bool macroLibraryRead_ = false;
   std::function<void(int)> rippleHook_;
   std::function<void(int, const documents::KeyRecord&)> keySelectHook_;

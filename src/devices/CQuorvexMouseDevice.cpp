@@ -642,6 +642,32 @@ void CQuorvexMouseDevice::RefreshPanels() {
   }
 }
 
+void CQuorvexMouseDevice::LoadLightModeLists() {
+  modeListReader_.Load(GetDefaultDataFolder(), GetUserDataFolder(), GetLightListIndex(), lists_);
+  if (!lists_.codes.empty() && !codesGiven_) {
+    modeCodes_.clear();
+    for (const int code : lists_.codes) {
+      modeCodes_.push_back(static_cast<std::uint8_t>(std::clamp(code, 0, 255)));
+    }
+  }
+}
+
+void CQuorvexMouseDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                                       std::uint32_t w3) {
+  CQuorvexUSBDevice::SetLightInfo(w0, w1, w2, w3);
+  profile_.WriteLightInfo(GetLightInfoRecord());
+}
+
+int CQuorvexMouseDevice::ApplyProfile() {
+  MutableLightInfo() = profile_.ReadLightInfo();
+  std::lock_guard lock(EffectLock());
+  const std::vector<documents::LedEffect> effects = profile_.ReadLedEffects();
+  std::vector<documents::LedEffect>& list = Effects();
+  std::fill(list.begin(), list.end(), documents::LedEffect{});
+  std::copy_n(effects.begin(), std::min(effects.size(), list.size()), list.begin());
+  return 1;
+}
+
 void CQuorvexMouseDevice::SetFunctionSwitch(int type) {
   CQuorvexUSBDevice::SetFunctionSwitch(type);
   if (ui::CControlUI* hint = FindInPage("device_tishi_info")) {

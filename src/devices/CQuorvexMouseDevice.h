@@ -15,6 +15,7 @@
 // time-outs.
 
 #include "devices/CQuorvexUSBDevice.h"
+#include "devices/LightModeLists.h"
 #include "documents/CMouseProfiledata.h"
 
 #include <array>
@@ -147,6 +148,15 @@ public:
   int WriteMacros(const std::vector<int>& macros) override;
   void SetFunctionSwitch(int type) override;
   void SelectKey(int keyIndex) override;
+  // The lighting mode lists as the keyboard reads them; the mode codes come from the
+  // list unless SetModeCodes gave them.
+  void LoadLightModeLists() override;
+  // Base behaviour; the LightInfo also goes to the profile document.
+  void SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                    std::uint32_t w3) override;
+  // The profile's LightInfo and per-LED effects into the page; 1.
+  int ApplyProfile() override;
+  const LightModeLists& GetModeLists() const { return lists_; }
 
   // --- page-specific binding ---
   virtual void BindControls();
@@ -183,7 +193,10 @@ public:
     corrections_ = std::move(entries);
   }
   // The device mode code of each lighting mode index (from the lighting mode lists).
-  void SetModeCodes(std::vector<std::uint8_t> codes) { modeCodes_ = std::move(codes); }
+  void SetModeCodes(std::vector<std::uint8_t> codes) {
+    modeCodes_ = std::move(codes);
+    codesGiven_ = true;
+  }
   const std::vector<std::uint8_t>& GetModeCodes() const { return modeCodes_; }
   // Alpha 255 and the stage's colour; 0 for a stage outside the list.
   std::uint32_t GetStageSwatch(int stage) const;
@@ -256,6 +269,9 @@ private:
   // Matrix positions of the key table last read; -1 before the first read.
   int keyTablePositions_ = -1;
   MousePanelData panelData_;
+  LightModeLists lists_;
+  bool codesGiven_ = false; // SetModeCodes was called: its codes stand
+  CLightModeListReader modeListReader_;
 
   std::vector<ui::CControlUI*> secondLights_;
   ui::CControlUI* secondPicture_ = nullptr;

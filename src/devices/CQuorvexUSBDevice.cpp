@@ -484,6 +484,28 @@ void CQuorvexUSBDevice::SetLedColour(int index, std::uint32_t rgba, std::uint32_
   NotifyLedChange();
 }
 
+void CQuorvexUSBDevice::StoreLedFrame(std::span<const LedColour> frame) {
+  {
+    std::lock_guard lock(ledLock_);
+    std::copy_n(frame.begin(), std::min(frame.size(), leds_.size()), leds_.begin());
+  }
+  NotifyLedChange();
+}
+
+void CQuorvexUSBDevice::FillLedColour(std::uint32_t rgba) {
+  {
+    std::lock_guard lock(ledLock_);
+    for (LedColour& led : leds_) {
+      led.red = static_cast<std::uint8_t>(rgba & 0xFF);
+      led.green = static_cast<std::uint8_t>((rgba >> 8) & 0xFF);
+      led.blue = static_cast<std::uint8_t>((rgba >> 16) & 0xFF);
+      led.alpha = static_cast<std::uint8_t>((rgba >> 24) & 0xFF);
+      led.isBright = 0;
+    }
+  }
+  NotifyLedChange();
+}
+
 std::pair<std::uint32_t, std::uint32_t> CQuorvexUSBDevice::GetLedColour(int index) const {
   std::lock_guard lock(ledLock_);
   if (index < 0 || index >= static_cast<int>(leds_.size())) {
@@ -739,24 +761,33 @@ void CQuorvexUSBDevice::ShowTallFunctionArea(bool tall) {
   }
 }
 
-void CQuorvexUSBDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
-                                     std::uint32_t w3) {
-  const std::uint32_t words[4] = {w0, w1, w2, w3};
-  std::uint8_t bytes[sizeof(documents::LightInfo)];
-  for (std::size_t i = 0; i < sizeof bytes; ++i) {
-    bytes[i] = static_cast<std::uint8_t>((words[i / 4] >> (8 * (i % 4))) & 0xFF);
-  }
-  std::memcpy(&lightInfo_, bytes, sizeof bytes);
-}
-
-std::array<std::uint32_t, 4> CQuorvexUSBDevice::GetLightInfo() const {
+std::array<std::uint32_t, 4> LightInfoWords(const documents::LightInfo& info) {
   std::uint8_t bytes[16] = {};
-  std::memcpy(bytes, &lightInfo_, sizeof(documents::LightInfo));
+  std::memcpy(bytes, &info, sizeof(documents::LightInfo));
   std::array<std::uint32_t, 4> words{};
   for (std::size_t i = 0; i < sizeof bytes; ++i) {
     words[i / 4] |= static_cast<std::uint32_t>(bytes[i]) << (8 * (i % 4));
   }
   return words;
+}
+
+documents::LightInfo LightInfoOfWords(const std::array<std::uint32_t, 4>& words) {
+  std::uint8_t bytes[sizeof(documents::LightInfo)];
+  for (std::size_t i = 0; i < sizeof bytes; ++i) {
+    bytes[i] = static_cast<std::uint8_t>((words[i / 4] >> (8 * (i % 4))) & 0xFF);
+  }
+  documents::LightInfo info;
+  std::memcpy(&info, bytes, sizeof bytes);
+  return info;
+}
+
+void CQuorvexUSBDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                                     std::uint32_t w3) {
+  lightInfo_ = LightInfoOfWords({w0, w1, w2, w3});
+}
+
+std::array<std::uint32_t, 4> CQuorvexUSBDevice::GetLightInfo() const {
+  return LightInfoWords(lightInfo_);
 }
 
 ILightingPanel* CQuorvexUSBDevice::LightingPanel() {

@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,6 +113,10 @@ inline constexpr std::chrono::milliseconds kWorkerStopBound{1000};
 // Splits "prefix_123" at the last '_' into the prefix (with the '_') and the number.
 // Nothing for a text without '_' or whose tail is not a plain decimal number.
 std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_view text);
+// LightInfo's 14 bytes as the four words of SetLightInfo / GetLightInfo (low byte
+// first) and back.
+std::array<std::uint32_t, 4> LightInfoWords(const documents::LightInfo& info);
+documents::LightInfo LightInfoOfWords(const std::array<std::uint32_t, 4>& words);
 // ASCII case-insensitive equality (control names and prefixes of the skins).
 using documents::EqualsNoCaseAscii;
 
@@ -295,6 +300,13 @@ public:
   // `rgba` holds red, green, blue and alpha in bits 0-7, 8-15, 16-23, 24-31; the low
   // byte of `flags` is the custom flag. An index outside the list is ignored.
   virtual void SetLedColour(int index, std::uint32_t rgba, std::uint32_t flags);
+  // Any thread: the LED list takes `frame` in one go under the LED lock, so a reader
+  // never sees half a frame (LEDs beyond `frame` keep their colours). The preview
+  // engine's frames come in here.
+  void StoreLedFrame(std::span<const LedColour> frame);
+  // Any thread: every LED takes `rgba` (as SetLedColour) with the custom flag cleared,
+  // under one hold of the LED lock.
+  void FillLedColour(std::uint32_t rgba);
   // The two words of SetLedColour, or zeros for an index outside the list.
   virtual std::pair<std::uint32_t, std::uint32_t> GetLedColour(int index) const;
   virtual void OnDeviceReady() {}

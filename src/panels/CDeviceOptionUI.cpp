@@ -341,18 +341,31 @@ void CDeviceOptionUI::OnFrame() {
   page_->ConsumeLedChange();
   page_->PushLedFrame();
   const bool changed = page_->LedFrameChanged();
-  if (changed && IsItemSelected() && page_->IsWindowActive()) {
-    if (ui::CControlUI* picture = page_->GetPictureContainer()) {
-      picture->Invalidate();
+  // The frames follow the lighting every 5 ms (the device's stream needs them), but a
+  // screen shows about one picture in 16 ms: the picture repaints at most that often,
+  // and a change that came in between is painted with the next repaint.
+  repaintPending_ = repaintPending_ || changed;
+  if (repaintPending_ && IsItemSelected() && page_->IsWindowActive()) {
+    const platform::Clock::TimePoint now = GetManager()->GetLoop().GetClock().Now();
+    if (!repainted_ || now - lastRepaint_ >= kPictureFrame) {
+      if (ui::CControlUI* picture = page_->GetPictureContainer()) {
+        picture->Invalidate();
+      }
+      repainted_ = true;
+      lastRepaint_ = now;
+      repaintPending_ = false;
     }
+  } else {
+    repaintPending_ = false; // not on screen: nothing to catch up with
   }
   framesRunning_ = page_->IsChannelOpen();
   if (framesRunning_) {
     // Frames follow the lighting every 5 ms while it changes. While it stands still
     // the next frame is the keep-alive one: a change wakes the timer earlier (the
     // page's LED change hook), so an idle application sleeps.
-    Arm(kTimerFrame,
-        page_->IsWireless() ? kWirelessFrameMs : (changed ? kCableFrameMs : kIdleFrameMs));
+    Arm(kTimerFrame, page_->IsWireless()
+                         ? kWirelessFrameMs
+                         : (changed || repaintPending_ ? kCableFrameMs : kIdleFrameMs));
   }
 }
 

@@ -12,7 +12,9 @@
 //                           otherwise OnDeviceReady, then 1000 (5 ms), 1005 (50 ms,
 //                           power reporting) and, wireless, 1007 (2000 ms).
 //   1000 preview frame      PushLedFrame; the picture repaints when the frame changed
-//                           while the item is selected and the window active; again
+//                           while the item is selected and the window active (at most
+//                           every kPictureFrame, a change in between is painted with
+//                           the next repaint); again
 //                           after 5 ms (cable, lighting changing), 1000 ms (cable,
 //                           lighting still, unless a change of the LEDs brings it
 //                           forward to 5 ms) or 500 ms (wireless) while the channel
@@ -29,9 +31,11 @@
 //
 // UI thread only, except RequestTimerFromWorker.
 
+#include "platform/clock/Clock.h"
 #include "ui/BoxLayout.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +66,9 @@ enum DeviceTimer : std::uint32_t {
 inline constexpr std::uint32_t kCableFrameMs = 5;
 inline constexpr std::uint32_t kIdleFrameMs = 1000;
 inline constexpr std::uint32_t kWirelessFrameMs = 500;
+// The device picture repaints at most this often (about a screen's refresh), however
+// often its LEDs change.
+inline constexpr std::chrono::milliseconds kPictureFrame{16};
 
 // After this many failed first-connection tries the failure count starts again at 0.
 inline constexpr int kFailureWrap = 20;
@@ -144,6 +151,10 @@ private:
   int subType_ = 0;
   int failures_ = 0;
   bool framesRunning_ = false; // the frame timer runs (first connection done, channel open)
+  // A changed frame waits for the picture's next repaint.
+  bool repaintPending_ = false;
+  bool repainted_ = false;
+  platform::Clock::TimePoint lastRepaint_{};
   std::shared_ptr<std::atomic<CDeviceOptionUI*>> self_;
 };
 

@@ -8,6 +8,7 @@
 #include "panels/CDeviceOptionUI.h"
 #include "panels/CHandImgButtonUI.h"
 #include "panels/CKeySetControlUI.h"
+#include "panels/CLightControlUI.h"
 #include "panels/CMpDevicePowerUI.h"
 #include "panels/CRedioMacroButtonUI.h"
 #include "panels/CSelectPanelUI.h"
@@ -41,6 +42,7 @@ void RegisterPanelControls(ui::CControlFactory& factory) {
   Register<CRedioMacroButtonUI>(factory, "RedioMacroButton");
   Register<CKeySetControlUI>(factory, "KeySetControl");
   Register<CShootControlUI>(factory, "ShootControl");
+  Register<CLightControlUI>(factory, "LightControl");
   Register<devices::CQuorvexUSBDevice>(factory, "QuorvexUSBDevice");
 }
 

@@ -8,6 +8,7 @@
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "documents/JsonHelpers.h"
+#include "lighting/CLightingWorker.h"
 #include "macros/CMacroControlUI.h"
 #include "macros/MacroControls.h"
 #include "panels/CDeviceKeyButtonUI.h"
@@ -20,6 +21,7 @@
 #include "profile/ProfileControls.h"
 #include "support/FakeDesktop.h"
 #include "support/TestSupport.h"
+#include "ui/Combo.h"
 #include "ui/DesktopServices.h"
 #include "ui/List.h"
 #include "ui/MenuWnd.h"
@@ -31,6 +33,7 @@
 #include "ui/UiDriver.h"
 #include "update/UpdateClient.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -1245,6 +1248,253 @@ TEST_F(MainWndTest, SyncListenersEndOnUnplugSwitchAndWindowClose) {
   loop.ProcessPending();
   EXPECT_FALSE(w.IsCreated());
   EXPECT_EQ(SyncListenerThreads(), 0);
+}
+
+TEST_F(MainWndTest, LightingPanelChangesWriteTheKeyboardsSettingsBlock) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("light_combo_modeSelect")));
+  // The active profile's 26 bytes as the keyboard holds them.
+  const auto block = [&] {
+    const devsim::DeviceMemory memory = keyboard->Memory();
+    const std::size_t at = 25u * memory.settings[0];
+    return std::vector<int>(memory.settings.begin() + static_cast<std::ptrdiff_t>(at),
+                            memory.settings.begin() + static_cast<std::ptrdiff_t>(at + 26));
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    std::vector<std::pair<int, int>> bytes; // settings byte, value
+  };
+  const Step steps[] = {
+      {"wave", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 1); }, {{1, 1}}},
+      {"direction", [&] { return ui.Click(name("deng_FXL_check")); }, {{4, 1}}},
+      {"breathing", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 6); }, {{1, 6}}},
+      {"brightness", [&] { return ui.SetValue(name("deng_light_slider"), 2); }, {{2, 2}}},
+      {"speed 1 is written as 3",
+       [&] { return ui.SetValue(name("deng_speed_slider"), 1); },
+       {{3, 3}}},
+      {"palette",
+       [&] { return ui.PickColor(name("deng_Color_Pallet"), 0xFF112233u); },
+       {{6, 0x11}, {7, 0x22}, {8, 0x33}}},
+      {"cycling", [&] { return ui.Click(name("deng_7color_check")); }, {{5, 1}}},
+      {"green above the range",
+       [&] { return ui.ReplaceText(name("deng_edit_G"), "300"); },
+       {{7, 255}, {5, 0}}},
+      {"blue emptied",
+       [&] {
+         const bool done = ui.ReplaceText(name("deng_edit_B"), "");
+         ui.Blur();
+         return done;
+       },
+       {{8, 0}}},
+      {"swatch",
+       [&] { return ui.Click(name("color_option_2")); },
+       {{6, 0xFF}, {7, 0xE0}, {8, 0x00}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act()) << ui.LastError();
+    EXPECT_TRUE(PumpUntil([&] {
+      const std::vector<int> now = block();
+      for (const auto& [byte, value] : step.bytes) {
+        if (now[static_cast<std::size_t>(byte)] != value) {
+          return false;
+        }
+      }
+      return !page->IsDeviceBusy();
+    })) << "settings block not as expected";
+  }
+  EXPECT_EQ(ui.Text(name("deng_edit_R")), "255");
+  EXPECT_EQ(ui.Text(name("deng_edit_G")), "224");
+  EXPECT_EQ(ui.Text(name("deng_edit_B")), "0");
+  EXPECT_FALSE(ui.Selected(name("deng_7color_check")));
+  // The profile holds what the device got.
+  const documents::LightInfo stored = page->Profile().ReadLightInfo();
+  EXPECT_EQ(stored.selectItem, 6);
+  EXPECT_EQ(stored.light, 2);
+  EXPECT_EQ(stored.speed, 1);
+  EXPECT_EQ(stored.fx, 1);
+  EXPECT_EQ(stored.green, 0xE0);
+  const Json::Value file = documents::ReadJsonDocument(page->GetProfileName());
+  EXPECT_EQ(file["Device"][0]["LightInfo"]["SelectItem"].asInt(), 6);
+}
+
+TEST_F(MainWndTest, ThePreviewFollowsTheModeAndRestsWhileTheWindowIsHidden) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  lighting::CLightingWorker* worker = w.LightingWorkerOf(page);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_TRUE(worker->IsRunning());
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  // The static mode lights every LED at the brightness level.
+  constexpr std::array<int, 5> kLevels = {0, 80, 135, 195, 255};
+  const auto lit = [&](int alpha) {
+    return PumpUntil([&] {
+      const std::vector<devices::LedColour> leds = page->SnapshotLeds();
+      return !leds.empty() && leds.front().alpha == alpha && leds.back().alpha == alpha;
+    });
+  };
+  const int profileLevel = page->GetLightInfoRecord().light % 5;
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 5)) << ui.LastError();
+  EXPECT_TRUE(lit(kLevels[static_cast<std::size_t>(profileLevel)]));
+  // Two other brightness levels in turn, so that each choice is a change.
+  for (const int level : {(profileLevel + 1) % 5, (profileLevel + 3) % 5}) {
+    ASSERT_TRUE(ui.SetValue(name("deng_light_slider"), level)) << ui.LastError();
+    EXPECT_TRUE(lit(kLevels[static_cast<std::size_t>(level)])) << level;
+  }
+
+  // Hidden, the worker steps nothing, even when told the parameters changed.
+  ASSERT_TRUE(ui.Click("closebtn")) << ui.LastError();
+  EXPECT_FALSE(page->IsWindowActive());
+  // A pass that began before the window went may still end with a step: one pass is
+  // waited for first, so that every later pass began after it.
+  const std::uint64_t before = worker->Passes();
+  worker->Kick();
+  ASSERT_TRUE(worker->WaitForPasses(before + 1, std::chrono::seconds(3)));
+  const std::uint64_t steps = worker->Steps();
+  const std::uint64_t passes = worker->Passes();
+  worker->Kick();
+  ASSERT_TRUE(worker->WaitForPasses(passes + 1, std::chrono::seconds(3)));
+  EXPECT_EQ(worker->Steps(), steps);
+}
+
+TEST_F(MainWndTest, AGameEventShowsItsModeForFiveSecondsThenTheRememberedOne) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 24)) << ui.LastError();
+  const auto mode = [&] { return page->GetLightInfoRecord().selectItem; };
+  ASSERT_EQ(mode(), 24);
+  const auto deviceMode = [&] {
+    const devsim::DeviceMemory memory = keyboard->Memory();
+    return memory.settings[25u * memory.settings[0] + 1];
+  };
+
+  // Mode 24 is above 20: the mode to return to is 1.
+  w.SendMessage(ui::RegisterWindowMessage("Game_Start"), 0, 23);
+  EXPECT_EQ(mode(), 23);
+  EXPECT_EQ(page->GetLightInfoRecord().oldLedMode, 1);
+  auto* combo = dynamic_cast<ui::CComboUI*>(ui.Find(name("light_combo_modeSelect")));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetCurSel(), 23);
+  EXPECT_TRUE(PumpUntil([&] { return deviceMode() == 23; }));
+  clock.Advance(std::chrono::milliseconds(4999));
+  loop.ProcessPending();
+  EXPECT_EQ(mode(), 23);
+  clock.Advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(PumpUntil([&] { return mode() == 1 && deviceMode() == 1; }));
+
+  // A kind that changes nothing still restarts the wait, which ends on the remembered
+  // mode.
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 6)) << ui.LastError();
+  w.SendMessage(ui::RegisterWindowMessage("Game_Kill"), 5, 9);
+  EXPECT_EQ(mode(), 6);
+  clock.Advance(std::chrono::milliseconds(5000));
+  EXPECT_TRUE(PumpUntil([&] { return mode() == 1; }));
+}
+
+TEST_F(MainWndTest, SameModeGivesEveryDeviceTheSharedEffectUntilItsOwnLightingChanges) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* board = KeyboardPageReady(keyboard);
+  ASSERT_NE(board, nullptr);
+  // Devices with the catalogue's zero IDs are told apart by the order they come in.
+  Server().Plug(std::shared_ptr<devsim::EmulatedDevice>(devsim::MakeReceiverKeyboard()));
+  ASSERT_TRUE(PumpUntil([&] { return w.SlotTable()[2].connected == 1; }));
+  std::shared_ptr<devsim::CommandDevice> mouse(devsim::MakeMouse());
+  Server().Plug(mouse);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(Family::kMouse); }));
+  auto* rodent = dynamic_cast<devices::CQuorvexMouseDevice*>(w.Pages(Family::kMouse).front());
+  ASSERT_NE(rodent, nullptr);
+  clock.Advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(
+      PumpUntil([&] { return rodent->GetKeyList().size() == 11 && !rodent->IsDeviceBusy(); }));
+  ASSERT_TRUE(Selected(Family::kKeyboard));
+
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  // The wave has no shared effect: nothing to offer.
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 1)) << ui.LastError();
+  EXPECT_FALSE(ui.Shown(name("deng_same_mode")));
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 23)) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("deng_same_mode")));
+  ASSERT_TRUE(ui.Click(name("deng_same_mode"))) << ui.LastError();
+
+  // Flash: the keyboard keeps its 23, the mouse takes its own flash mode, 4.
+  EXPECT_EQ(board->GetLightInfoRecord().selectItem, 23);
+  EXPECT_EQ(rodent->GetLightInfoRecord().selectItem, 4);
+  EXPECT_EQ(rodent->Profile().ReadLightInfo().selectItem, 4);
+  EXPECT_TRUE(board->GetChannel().lightingSync());
+  EXPECT_TRUE(rodent->GetChannel().lightingSync());
+  EXPECT_TRUE(PumpUntil([&] {
+    const devsim::DeviceMemory memory = mouse->Memory();
+    return memory.settings[128u * memory.settings[0] + 1] == 4 && !rodent->IsDeviceBusy();
+  }));
+
+  // The keyboard's own brightness change takes only the keyboard out.
+  ASSERT_TRUE(ui.SetValue(name("deng_light_slider"), (board->GetLightInfoRecord().light + 1) % 5))
+      << ui.LastError();
+  EXPECT_FALSE(board->GetChannel().lightingSync());
+  EXPECT_TRUE(rodent->GetChannel().lightingSync());
+
+  // Down to one device: nobody stays synchronised and the button goes.
+  Server().Unplug(*mouse);
+  ASSERT_TRUE(PumpUntil([&] { return !Shown(Family::kMouse); }));
+  EXPECT_FALSE(rodent->GetChannel().lightingSync());
+  EXPECT_FALSE(ui.Shown(name("deng_same_mode")));
+}
+
+TEST_F(MainWndTest, CustomColourButtonsLightOrDarkenEveryKeyAndSendTheKeyMask) {
+  CMainWnd& w = Open();
+  std::shared_ptr<devsim::KeyboardDevice> keyboard;
+  devices::CQuorvexKeyboardDevice* page = KeyboardPageReady(keyboard);
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.SelectItem(name("light_combo_modeSelect"), 21)) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("custom_bright_color_btn")));
+  ASSERT_TRUE(ui.Click(name("color_option_0"))) << ui.LastError();
+  const auto mask = [&] {
+    const devsim::DeviceMemory memory = keyboard->Memory();
+    return std::vector<std::uint8_t>(memory.keyMask.begin(), memory.keyMask.begin() + 21);
+  };
+
+  ASSERT_TRUE(ui.Click(name("custom_bright_color_btn"))) << ui.LastError();
+  const documents::LightInfo& info = page->GetLightInfoRecord();
+  for (int led : {0, 44, 108}) {
+    const auto [rgba, flag] = page->GetLedColour(led);
+    EXPECT_EQ(rgba & 0xFFFFFFu, info.red | (info.green << 8) | (info.blue << 16)) << led;
+    EXPECT_EQ(flag, 1u) << led;
+  }
+  // Every key with a place in the key table is in the mask.
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<std::uint8_t> m = mask();
+    return std::count(m.begin(), m.end(), 0) < 21 && !page->IsDeviceBusy();
+  }));
+
+  ASSERT_TRUE(ui.Click(name("custom_off_color_btn"))) << ui.LastError();
+  EXPECT_EQ(page->GetLedColour(44).first & 0xFFFFFFu, 0u);
+  EXPECT_EQ(page->GetLedColour(44).second, 0u);
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<std::uint8_t> m = mask();
+    return std::count(m.begin(), m.end(), 0) == 21 && !page->IsDeviceBusy();
+  }));
 }
 
 } // namespace
