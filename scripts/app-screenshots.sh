@@ -193,7 +193,15 @@ macro_shots() {
   sleep 0.5
   shot "macro_${family}"
   if [ "$lang" = en ]; then
-    if "$demo" menu "$(shown_name macro_action)"; then
+    # Every page's editor has its own row controls: the first shown one is the row.
+    local row=macro_action n
+    for n in $(seq 0 40); do
+      if [[ $("$demo" state "macro_action#$n" 2>/dev/null) == *visible=1*rect=*,*,[1-9]* ]]; then
+        row="macro_action#$n"
+        break
+      fi
+    done
+    if "$demo" menu "$row"; then
       sleep 0.5
       shot "macro_menu_${family}"
       "$demo" pick left_click || true # closes the menu: a click inserted after the row
@@ -214,9 +222,10 @@ window_shots() {
   "$demo" click skinbtn >/dev/null
   sleep 0.6
   shot skin_frame
-  xdotool key Escape
-  "$demo" click "$(shown_name macro_Op_tab)" >/dev/null # any click in the window closes it
-  "$demo" click "$(shown_name key_Op_tab)" >/dev/null
+  # A click into the main window, away from the frame, closes it.
+  local wx wy
+  read -r wx wy <<<"$("$demo" state root | sed -n 's/.* rect=\([0-9-]*\),\([0-9-]*\),.*/\1 \2/p')"
+  xdotool mousemove --sync $((wx + 40)) $((wy + 600)) click 1
   sleep 0.3
   for _ in 1 2 3 4 5 6; do
     [ "$(page)" = mouse ] && break
