@@ -554,6 +554,7 @@ void CMainWnd::ShowItem(panels::CDeviceOptionUI* item, bool show, bool select) {
     page->SetMultiDevice(shown > 1);
   }
   UpdateLightingSelector(shown);
+  UpdateLightingPreviews(); // the page in front may have changed
   int synced = 0;
   for (const panels::CDeviceOptionUI* other : items_) {
     synced += other->IsItemShown() && other->IsSyncChecked() ? 1 : 0;

@@ -366,8 +366,11 @@ void CMainWnd::UpdateLightingPreviews() {
   if (!lighting_) {
     return;
   }
+  // Only the page in front shows its picture; the others compute nothing (a mode whose
+  // frames go to the device keeps running whatever is shown, see PageLightTarget).
+  const devices::CQuorvexUSBDevice* front = CurrentPage();
   for (const auto& preview : lighting_->previews) {
-    const bool shown = preview->page->IsWindowActive();
+    const bool shown = preview->page->IsWindowActive() && preview->page == front;
     if (shown != preview->target->IsShown()) {
       preview->target->SetShown(shown);
       preview->worker->Kick();

@@ -138,6 +138,10 @@ void CQuorvexHS6533Device::OnDeviceSyncCode(devices::SyncLane /*lane*/, std::uin
 
 // --- lights ---
 
+namespace {
+constexpr std::chrono::milliseconds kMinFrameGap{33};
+} // namespace
+
 void CQuorvexHS6533Device::PushLedFrame() {
   if (!IsHostLighting()) {
     return;
@@ -164,7 +168,11 @@ void CQuorvexHS6533Device::PushLedFrame() {
   const HeadsetFrame frame = EncodeHeadsetFrame(leds);
   const platform::Clock::TimePoint now = PageClock()->Now();
   const bool changed = !frameSent_ || frame != lastFrame_;
-  if (!IsChannelOpen() || (!changed && now - lastFrameAt_ < devices::kStreamRefresh)) {
+  // A changed frame goes out at most about 30 times a second (twelve reports each; the
+  // eye sees no difference, the USB link and the CPU do); an unchanged one once a second.
+  const auto gap = now - lastFrameAt_;
+  if (!IsChannelOpen() ||
+      (frameSent_ && gap < (changed ? kMinFrameGap : devices::kStreamRefresh))) {
     return;
   }
   lastFrame_ = frame;

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Whole-process CPU of quorvex-demo (four emulated devices) on a virtual display while
+# lighting previews run: the keyboard page shown with its lighting on a wave, the same
+# with the window hidden in the tray, and every device in synchronised lighting
+# (breathing, shared from the keyboard) with the window shown. Uses only /proc and the
+# demo's own control requests.
+#
+#   scripts/measure-lighting.sh [SECONDS] [PATH/TO/quorvex-demo]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+demo=$(realpath "${2:-build/release/frontend/qt/app/quorvex-demo}")
+
+if [ "${3:-}" != "--inside" ]; then
+  exec bash scripts/private-session.sh 1920x1080 bash "$0" "$seconds" "$demo" --inside
+fi
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+measure() {
+  local start end
+  start=$(cpu_ticks "$pid")
+  sleep "$seconds"
+  end=$(cpu_ticks "$pid")
+  awk -v t=$((end - start)) -v hz="$ticks" -v s="$seconds" \
+    'BEGIN { printf "%.2f%% of one core", 100 * t / hz / s }'
+}
+shown() {
+  for n in 0 1 2 3; do
+    [[ $("$demo" state "$1#$n" 2>/dev/null) == *visible=1* ]] && { echo "$1#$n"; return; }
+  done
+  echo "$1"
+}
+
+"$demo" >/dev/null 2>&1 &
+pid=$!
+until "$demo" state 2>/dev/null | grep -q "items=.*headset.*page=keyboard.*busy=none"; do sleep 0.2; done
+sleep 2
+"$demo" present >/dev/null
+"$demo" click "$(shown deng_Op_tab)" >/dev/null
+"$demo" select "$(shown light_combo_modeSelect)" 1 >/dev/null # wave
+sleep 2
+echo "keyboard wave, window shown:  $(measure)"
+"$demo" hide >/dev/null
+sleep 1
+echo "keyboard wave, window hidden: $(measure)"
+"$demo" present >/dev/null
+"$demo" select "$(shown light_combo_modeSelect)" 6 >/dev/null # breathing
+sleep 0.5
+"$demo" click "$(shown deng_same_mode)" >/dev/null || echo "(no same-mode button)"
+sleep 2
+echo "four devices synchronised, shown: $(measure)"
+kill -TERM "$pid"
+wait "$pid" || true
