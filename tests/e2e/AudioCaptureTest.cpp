@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -148,20 +149,25 @@ protected:
     });
     bus_.SetDataSink([this](std::uint32_t kind, std::span<const std::uint8_t> data) {
       ++blocks_;
-      if (kind == headset::kAudioKindLevels && firstBlock_ == Clock::time_point{} &&
-          std::any_of(data.begin(), data.end(), [](std::uint8_t b) { return b > 8; })) {
-        firstBlock_ = Clock::now();
+      if (kind == headset::kAudioKindLevels) {
+        const bool loud =
+            std::any_of(data.begin(), data.end(), [](std::uint8_t b) { return b > 8; });
+        if (loud && !blockLoud_) {
+          blockEdges_.push_back(Clock::now());
+        }
+        blockLoud_ = loud;
       }
       switch (processor_.Take(kind, data)) {
       case headset::AudioLevelProcessor::Outcome::kLevelsReady: {
         const std::span<const std::uint8_t> block = processor_.LevelBlock();
         page_.OnAudioLevels(block.data(), headset::kAudioHandOnCount);
         ++handedOn_;
-        if (firstLoud_ == Clock::time_point{} &&
-            std::any_of(page_.AudioLevels().begin(), page_.AudioLevels().end(),
-                        [](std::int32_t level) { return level > 0; })) {
-          firstLoud_ = Clock::now();
+        const bool loud = std::any_of(page_.AudioLevels().begin(), page_.AudioLevels().end(),
+                                      [](std::int32_t level) { return level > 0; });
+        if (loud && !pageLoud_) {
+          pageEdges_.push_back(Clock::now());
         }
+        pageLoud_ = loud;
         break;
       }
       case headset::AudioLevelProcessor::Outcome::kBandsReady: {
@@ -187,7 +193,9 @@ protected:
   void StartHelper() {
     helper_.setProcessEnvironment(env_);
     helper_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper_.start(QStringLiteral(QUORVEX_AUDIO_CAPTURE), {});
+    // QUORVEX_AUDIO_CAPTURE_BIN measures another build of the helper (a release build).
+    const char* other = std::getenv("QUORVEX_AUDIO_CAPTURE_BIN");
+    helper_.start(QString::fromLocal8Bit(other != nullptr ? other : QUORVEX_AUDIO_CAPTURE), {});
     ASSERT_TRUE(helper_.waitForStarted(5000));
   }
 
@@ -219,8 +227,12 @@ protected:
   int blocks_ = 0;
   int handedOn_ = 0;
   Clock::time_point firstRipple_{};
-  Clock::time_point firstLoud_{};
-  Clock::time_point firstBlock_{};
+  // When the blocks at the bus service and the levels at the page turned from silence
+  // to sound.
+  std::vector<Clock::time_point> blockEdges_;
+  std::vector<Clock::time_point> pageEdges_;
+  bool blockLoud_ = true;
+  bool pageLoud_ = true;
 };
 
 TEST_F(AudioCaptureTest, PlayedSoundStartsTheRippleAndCommandFiveEndsTheHelper) {
@@ -264,48 +276,60 @@ TEST_F(AudioCaptureTest, PlayedSoundStartsTheRippleAndCommandFiveEndsTheHelper) 
 TEST_F(AudioCaptureTest, DelayFromSoundToTheKeyboardPageAndSigtermEndsTheHelper) {
   // The sound is written into a low-latency playback stream in real time: first silence,
   // then from a known moment the sound.
+  // The helper runs first, as it does while the application waits for music; the
+  // player comes later. Nothing is written until its stream is up, so no silence waits
+  // in the pipe in front of the sound.
+  StartHelper();
+  Spin([] { return false; }, 1500);
   QProcess& player = player_;
   player.setProcessEnvironment(env_);
   player.start(pacat_, {QStringLiteral("--playback"), QStringLiteral("--raw"),
                         QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
                         QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
   ASSERT_TRUE(player.waitForStarted(5000));
-  StartHelper();
-  // Nothing is written until the stream is up, so no silence waits in the pipe in front
-  // of the sound.
   Spin([] { return false; }, 1500);
-  const std::vector<std::int16_t> sound = MakeSound(2.0);
+  // Four times 600 ms of silence, then 400 ms of sound.
+  const std::vector<std::int16_t> sound = MakeSound(0.4);
   const std::vector<std::int16_t> silence(kRate / 100, 0); // 10 ms
+  std::vector<Clock::time_point> onsets;
+  blockEdges_.clear();
+  pageEdges_.clear();
   Clock::time_point next = Clock::now();
-  Clock::time_point onset{};
-  std::size_t played = 0;
-  const Clock::time_point end = next + std::chrono::seconds(3);
-  while (Clock::now() < end) {
-    const bool loud = next >= end - std::chrono::seconds(2);
-    if (loud && onset == Clock::time_point{}) {
-      onset = Clock::now();
-    }
+  for (int step = 0; step < 400; ++step) {
+    const int inCycle = step % 100;
     const std::int16_t* chunk = silence.data();
-    if (loud && played + silence.size() <= sound.size()) {
-      chunk = sound.data() + played;
-      played += silence.size();
+    if (inCycle >= 60) {
+      if (inCycle == 60) {
+        onsets.push_back(Clock::now());
+      }
+      chunk = sound.data() + static_cast<std::size_t>(inCycle - 60) * silence.size();
     }
     player.write(reinterpret_cast<const char*>(chunk),
                  static_cast<qint64>(silence.size() * sizeof(std::int16_t)));
     next += std::chrono::milliseconds(10);
     Spin([&] { return Clock::now() >= next; }, 20);
   }
-  Spin([this] { return firstLoud_ != Clock::time_point{}; }, 3000);
-  ASSERT_NE(firstLoud_, Clock::time_point{}) << blocks_ << " blocks arrived";
-  const long long delay =
-      std::chrono::duration_cast<std::chrono::milliseconds>(firstLoud_ - onset).count();
-  const long long blockDelay =
-      std::chrono::duration_cast<std::chrono::milliseconds>(firstBlock_ - onset).count();
-  std::printf("[ figure ] sound to the first level block at the bus service: %lld ms, to the "
-              "keyboard page: %lld ms (playback buffer included)\n",
-              blockDelay, delay);
-  RecordProperty("sound_to_page_ms", std::to_string(delay));
-  EXPECT_GE(delay, 0);
+  Spin([] { return false; }, 500);
+  ASSERT_FALSE(pageEdges_.empty()) << blocks_ << " blocks arrived";
+  // Each onset against the first edge after it.
+  auto delays = [&onsets](const std::vector<Clock::time_point>& edges) {
+    std::string text;
+    for (const Clock::time_point onset : onsets) {
+      const auto edge = std::find_if(edges.begin(), edges.end(),
+                                     [onset](Clock::time_point e) { return e >= onset; });
+      if (edge != edges.end()) {
+        text +=
+            " " + std::to_string(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(*edge - onset).count());
+      }
+    }
+    return text;
+  };
+  const std::string toBus = delays(blockEdges_);
+  const std::string toPage = delays(pageEdges_);
+  std::printf("[ figure ] sound to the level blocks at the bus service (ms):%s\n", toBus.c_str());
+  std::printf("[ figure ] sound to the keyboard page (ms):%s\n", toPage.c_str());
+  RecordProperty("sound_to_page_ms", toPage);
 
   const long long stopped =
       StopTime([this] { ::kill(static_cast<pid_t>(helper_.processId()), SIGTERM); });
