@@ -7,8 +7,10 @@
 namespace quorvex::audiocapture {
 namespace {
 
-// In-place radix-2 FFT; the size is a power of two.
-void Fft(std::vector<std::complex<float>>& a) {
+// In-place radix-2 FFT of kWindowSize points; `twiddle` holds exp(-2 pi i k / N) for
+// k < N / 2. The products are written out: std::complex's operator* checks for
+// infinities on every call, which costs more than the transform itself.
+void Fft(std::vector<std::complex<float>>& a, const std::vector<std::complex<float>>& twiddle) {
   const std::size_t n = a.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
@@ -21,16 +23,16 @@ void Fft(std::vector<std::complex<float>>& a) {
     }
   }
   for (std::size_t len = 2; len <= n; len <<= 1) {
-    const float angle = -2.0f * std::numbers::pi_v<float> / static_cast<float>(len);
-    const std::complex<float> step(std::cos(angle), std::sin(angle));
+    const std::size_t stride = n / len;
     for (std::size_t i = 0; i < n; i += len) {
-      std::complex<float> w(1.0f, 0.0f);
       for (std::size_t k = 0; k < len / 2; ++k) {
+        const std::complex<float> w = twiddle[k * stride];
+        const std::complex<float> x = a[i + k + len / 2];
+        const std::complex<float> v(x.real() * w.real() - x.imag() * w.imag(),
+                                    x.real() * w.imag() + x.imag() * w.real());
         const std::complex<float> u = a[i + k];
-        const std::complex<float> v = a[i + k + len / 2] * w;
         a[i + k] = u + v;
         a[i + k + len / 2] = u - v;
-        w *= step;
       }
     }
   }
@@ -42,7 +44,12 @@ constexpr std::array<std::size_t, kBandCount + 1> kBandStarts = {0, 2, 7, 19, 59
 } // namespace
 
 LevelAnalyser::LevelAnalyser()
-    : window_(kWindowSize, 0.0f), hann_(kWindowSize), spectrum_(kWindowSize) {
+    : window_(kWindowSize, 0.0f), hann_(kWindowSize), spectrum_(kWindowSize),
+      twiddle_(kWindowSize / 2) {
+  for (std::size_t k = 0; k < kWindowSize / 2; ++k) {
+    const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / kWindowSize;
+    twiddle_[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+  }
   for (std::size_t i = 0; i < kWindowSize; ++i) {
     hann_[i] = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
                                       static_cast<float>(kWindowSize - 1));
@@ -65,12 +72,14 @@ void LevelAnalyser::Analyse() {
   for (std::size_t i = 0; i < kWindowSize; ++i) {
     spectrum_[i] = {window_[i] * hann_[i], 0.0f};
   }
-  Fft(spectrum_);
+  Fft(spectrum_, twiddle_);
   // A full-scale sine gives a magnitude of N/4 through the Hann window; the square
   // root lifts quiet music into view.
   const float reference = static_cast<float>(kWindowSize) / 4.0f;
   for (std::size_t i = 0; i < kLevelCount; ++i) {
-    const float amplitude = std::abs(spectrum_[i + 1]) / reference;
+    const std::complex<float> bin = spectrum_[i + 1];
+    const float amplitude =
+        std::sqrt(bin.real() * bin.real() + bin.imag() * bin.imag()) / reference;
     const float level = std::sqrt(std::min(amplitude, 1.0f)) * static_cast<float>(kFullScale);
     levels_[i] = static_cast<std::int32_t>(level);
   }

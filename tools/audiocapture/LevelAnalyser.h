@@ -35,6 +35,7 @@ private:
   std::vector<float> window_; // the last kWindowSize samples, oldest first
   std::vector<float> hann_;
   std::vector<std::complex<float>> spectrum_;
+  std::vector<std::complex<float>> twiddle_;
   std::array<std::int32_t, kLevelCount> levels_{};
   std::array<std::int32_t, kBandCount> bands_{};
 };

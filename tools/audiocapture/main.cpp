@@ -12,9 +12,9 @@
 // CopyData signal of kind 10 sets all three. It ends on SIGTERM or SIGINT, and when
 // the application leaves the bus.
 //
-// One block every 20 ms; the program reads the sound in steps of that size, so a stop
-// takes effect within one step. A watchdog ends the process 500 ms after a stop request
-// in case the sound server stops delivering.
+// One level block every 20 ms, a band block every 60 ms; the program reads the sound in steps of
+// that size, so a stop takes effect within one step. A watchdog ends the process 500 ms after a
+// stop request in case the sound server stops delivering.
 
 #include "LevelAnalyser.h"
 
@@ -312,7 +312,10 @@ int main(int argc, char** argv) {
     if (g_state.sending) {
       if (bus != nullptr) {
         Send(bus, kKindLevels, ToBytes(analyser.Levels()));
-        Send(bus, kKindBands, ToBytes(analyser.Bands()));
+        // The bands only feed the preview: every third step is enough.
+        if (blocks % 3 == 0) {
+          Send(bus, kKindBands, ToBytes(analyser.Bands()));
+        }
       }
       if (options.toStdout) {
         PrintBlock(kKindLevels, analyser.Levels());
