@@ -3,7 +3,15 @@
 #include "app/AppMessages.h"
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "platform/PeerLink.h"
+#include "platform/clock/VirtualClock.h"
 #include "support/TestSupport.h"
+#include "ui/Button.h"
+#include "ui/Container.h"
+#include "ui/Label.h"
+#include "ui/MessageLoop.h"
+#include "ui/Option.h"
+#include "ui/PaintManager.h"
+#include "ui/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +84,55 @@ TEST_F(AudioLightingTest, BlocksReachTheFirstKeyboardPageAndStartARipple) {
   audio.OnCaptureData(2, bands, &page);
   EXPECT_EQ(page.AudioBands(), (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
   audio.OnCaptureData(2, bands, nullptr); // no keyboard: nothing to hand on, no crash
+}
+
+TEST_F(AudioLightingTest, ColourSlidersGoToTheCaptureProgramAndTheirLabels) {
+  platform::VirtualClock clock;
+  ui::CMessageLoop loop{clock};
+  ui::CResourceManager resources;
+  ui::CPaintManagerUI pm(loop, resources);
+  auto root = std::make_unique<ui::CContainerUI>();
+  for (const char* name : {"R_light_label", "G_light_label"}) {
+    root->Add(std::make_unique<ui::CLabelUI>())->SetName(name);
+  }
+  pm.AttachDialog(std::move(root));
+  AudioLighting audio(Options());
+  EXPECT_TRUE(audio.OnLightSlider(pm, "R_light_slider", 200));
+  EXPECT_TRUE(audio.OnLightSlider(pm, "G_light_slider", 0));
+  EXPECT_TRUE(audio.OnLightSlider(pm, "B_light_slider", 9)); // no label: the command only
+  EXPECT_FALSE(audio.OnLightSlider(pm, "deng_light_slider", 9));
+  EXPECT_EQ(pm.FindControl("R_light_label")->GetText(), "R 200");
+  EXPECT_EQ(pm.FindControl("G_light_label")->GetText(), "G 0");
+  EXPECT_EQ(peers.commands,
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{6, 200}, {7, 0}, {8, 9}}));
+}
+
+TEST_F(AudioLightingTest, AudioTabColoursChangeTheCurrentPagesProfile) {
+  AudioLighting audio(Options());
+  devices::CQuorvexKeyboardDevice page;
+  ui::CButtonUI option;
+  option.SetName("audiocolor_option_3");
+  option.SetBkColor(0xFF102030);
+  ui::CCheckBoxUI seven;
+  seven.SetName("deng_7audiocolor_check");
+  auto notify = [](const char* type, ui::CControlUI& sender) {
+    ui::TNotifyUI msg;
+    msg.type = type;
+    msg.sender = &sender;
+    return msg;
+  };
+  EXPECT_TRUE(audio.OnAudioColourNotify(notify("click", option), &page));
+  documents::AudioLightRecord record = page.ProfileDocument()->ReadAudioLight();
+  EXPECT_EQ(record.fgRed, 0x10);
+  EXPECT_EQ(record.fgBlue, 0x30);
+  EXPECT_TRUE(audio.OnAudioColourNotify(notify("selectchanged", seven), &page));
+  EXPECT_TRUE(audio.OnAudioColourTyped(&page, 1, "300"));
+  record = page.ProfileDocument()->ReadAudioLight();
+  EXPECT_EQ(record.sevenColorFlags, 1);
+  EXPECT_EQ(record.bkGreen, 255);
+  EXPECT_EQ(record.fgRed, 0); // cleared with the seven-colour background
+  EXPECT_FALSE(audio.OnAudioColourNotify(notify("click", seven), &page));
+  EXPECT_FALSE(audio.OnAudioColourNotify(notify("click", option), nullptr));
 }
 
 TEST_F(AudioLightingTest, StartUpSendsTheStyleColourAndStopSendsTheCommandsAndEndsTheProgram) {
