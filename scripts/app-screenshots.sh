@@ -12,6 +12,7 @@
 #   performance_mouse_<dpi>, pointer_mouse_<dpi>, recoil_mouse_<dpi>, options_keyboard_<dpi>
 #                                    the pages' other panels
 #   light_<mode>_<page>_<dpi>[_zh]  the lighting panel on a few modes of each page
+#                                    (keyboard, mouse, mousepad)
 #   keyset_<function>_<page>_<dpi>[_zh]  the keyboard and mouse pages with the key
 #                                    assignment panel on each function, in English
 #                                    and (_zh) Chinese
@@ -251,6 +252,8 @@ light_shots() {
   combo=$(shown_name light_combo_modeSelect)
   if [ "$family" = keyboard ]; then
     modes=("5 static" "1 wave" "21 custom" "45 zones" "29 music")
+  elif [ "$family" = mousepad ]; then
+    modes=("3 static" "2 breathing" "8 off")
   else
     modes=("3 static" "2 breathing" "9 off")
   fi
@@ -263,6 +266,8 @@ light_shots() {
     sleep 0.4
     shot "light_${m#* }_${family}"
   done
+  # The mouse pad has no key panel: its lighting stays in front.
+  [ "$family" = mousepad ] && return
   "$demo" click "$(shown_name key_Op_tab)" >/dev/null
   sleep 0.3
 }
@@ -307,6 +312,8 @@ pass() {
       light_shots "$current"
       keyset_shots "$current"
       macro_shots "$current"
+    elif [ "$current" = mousepad ]; then
+      light_shots "$current"
     fi
     "$demo" click device_select_next >/dev/null
     sleep 0.3

@@ -12,7 +12,7 @@ PACKAGES=(
   umockdev libumockdev-dev
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev xvfb xauth
   libdbus-1-dev dbus dbus-x11 libglib2.0-bin
-  libcurl4-openssl-dev libasound2-dev libpulse-dev
+  libcurl4-openssl-dev libasound2-dev libpulse-dev pulseaudio pulseaudio-utils
   fonts-noto-cjk fonts-noto-core
   imagemagick librsvg2-bin
   desktop-file-utils appstream xdotool

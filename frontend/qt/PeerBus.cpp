@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace quorvex::frontend {
 namespace {
@@ -35,6 +36,10 @@ constexpr char kIntrospection[] = R"(  <interface name="org.quorvex.DeviceCenter
     <method name="DeviceReport">
       <arg name="kind" type="u" direction="out"/>
       <arg name="data" type="ay" direction="out"/>
+    </method>
+    <method name="SendData">
+      <arg name="kind" type="u" direction="in"/>
+      <arg name="data" type="ay" direction="in"/>
     </method>
     <signal name="Broadcast">
       <arg name="message" type="s"/>
@@ -102,7 +107,8 @@ private:
 };
 
 PeerBus::PeerBus(QDBusConnection connection)
-    : connection_(std::move(connection)), object_(new Object(*this)) {}
+    : connection_(std::move(connection)), object_(new Object(*this)),
+      dataSink_(std::make_shared<DataSink>()) {}
 
 PeerBus::~PeerBus() {
   if (started_) {
@@ -114,6 +120,10 @@ PeerBus::~PeerBus() {
 void PeerBus::SetTarget(ui::CMessageLoop& loop, ui::WindowHandle window) {
   loop_ = &loop;
   target_ = window;
+}
+
+void PeerBus::SetDataSink(DataSink sink) {
+  *dataSink_ = std::move(sink);
 }
 
 bool PeerBus::Start() {
@@ -215,6 +225,10 @@ bool PeerBus::HandleCall(const QDBusMessage& call) {
     HandleDeviceReport(call);
     return true;
   }
+  if (call.member() == QLatin1String("SendData")) {
+    HandleSendData(call);
+    return true;
+  }
   if (ours) {
     ReplyError(call, kErrorUnknownMethod,
                QStringLiteral("%1 has no method %2").arg(iface, call.member()));
@@ -285,6 +299,39 @@ void PeerBus::HandleDeviceReport(const QDBusMessage& call) {
   QDBusMessage reply = call.createReply();
   reply << static_cast<uint>(capture.kind) << capture.data;
   Reply(call, reply);
+}
+
+void PeerBus::HandleSendData(const QDBusMessage& call) {
+  if (call.signature() != QLatin1String("uay")) {
+    ReplyError(call, kErrorInvalidArgs,
+               QStringLiteral("SendData takes (u kind, ay data), got (%1)").arg(call.signature()));
+    return;
+  }
+  const QList<QVariant> args = call.arguments();
+  const auto kind = static_cast<std::uint32_t>(args.at(0).toUInt());
+  const QByteArray block = args.at(1).toByteArray();
+  if (static_cast<std::size_t>(block.size()) > kMaxDataBlock) {
+    ReplyError(call, kErrorInvalidArgs,
+               QStringLiteral("data block longer than %1 bytes").arg(kMaxDataBlock));
+    return;
+  }
+  if (loop_ == nullptr || !*dataSink_) {
+    ReplyError(call, kErrorNotDelivered, QStringLiteral("the application window is not there"));
+    return;
+  }
+  // Handled after the reply, so that the sender never waits for the window.
+  std::vector<std::uint8_t> data(block.begin(), block.end());
+  const bool posted =
+      loop_->PostTask([weak = std::weak_ptr<DataSink>(dataSink_), kind, data = std::move(data)] {
+        if (const std::shared_ptr<DataSink> sink = weak.lock(); sink && *sink) {
+          (*sink)(kind, data);
+        }
+      });
+  if (!posted) {
+    ReplyError(call, kErrorNotDelivered, QStringLiteral("the application window is not there"));
+    return;
+  }
+  Reply(call, call.createReply());
 }
 
 void PeerBus::Reply(const QDBusMessage& call, const QDBusMessage& reply) {

@@ -12,6 +12,10 @@
 //     DeviceReport() -> (u kind, ay data)
 //         sends the target window the device-report request and replies with the block
 //         the window hands to "WorkTool" while it handles the request
+//     SendData(u kind, ay data)
+//         a data block from a cooperating program (the audio capture program's level
+//         blocks); at most kMaxDataBlock bytes, handed to the data sink on the UI thread
+//         in arrival order
 //     signal Broadcast(s message, x wParam, x lParam)       IPeerLink::Broadcast
 //     signal CopyData(s target, u kind, ay data)           IPeerLink::SendCopyData,
 //         addressed to the owner of "org.quorvex." + target only
@@ -38,6 +42,8 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -52,6 +58,8 @@ inline constexpr char kPeerBusInterface[] = "org.quorvex.DeviceCenter1";
 inline constexpr char kPeerBusTargetPrefix[] = "org.quorvex.";
 // The longest message name Post accepts, in UTF-8 bytes.
 inline constexpr std::size_t kMaxMessageName = 256;
+// The largest block SendData accepts (500 levels of 32 bits).
+inline constexpr std::size_t kMaxDataBlock = 2000;
 // DeviceReport sends the window this registered message and takes the block the window
 // then hands to this target.
 inline constexpr std::string_view kDeviceReportRequest = app::kMsgNameDeviceReport;
@@ -67,6 +75,10 @@ public:
 
   // Where incoming messages go (the main window).
   void SetTarget(ui::CMessageLoop& loop, ui::WindowHandle window);
+  // Receives the blocks of SendData, on the UI thread, after the call was answered. An
+  // empty sink drops them (SendData then answers NotDelivered).
+  using DataSink = std::function<void(std::uint32_t kind, std::span<const std::uint8_t> data)>;
+  void SetDataSink(DataSink sink);
 
   // Registers the object and takes the name. False, with a debug line, when there is no
   // bus, the object cannot be registered or another program holds the name.
@@ -92,6 +104,7 @@ private:
   bool HandleCall(const QDBusMessage& call);
   void HandlePost(const QDBusMessage& call);
   void HandleDeviceReport(const QDBusMessage& call);
+  void HandleSendData(const QDBusMessage& call);
   void Reply(const QDBusMessage& call, const QDBusMessage& reply);
   void ReplyError(const QDBusMessage& call, const QString& name, const QString& text);
 
@@ -101,6 +114,8 @@ private:
   ui::CMessageLoop* loop_ = nullptr;
   ui::WindowHandle target_ = ui::kNoWindow;
   Capture* capture_ = nullptr; // the DeviceReport in progress, innermost first
+  // Shared with the posted deliveries, which may run after this object is gone.
+  std::shared_ptr<DataSink> dataSink_;
 };
 
 } // namespace quorvex::frontend

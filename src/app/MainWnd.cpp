@@ -4,6 +4,7 @@
 #include "app/HeadsetAudioHost.h"
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
+#include "devices/CQuorvexMousePadDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "documents/TextHelpers.h"
 #include "headset/HeadsetControls.h"
@@ -232,6 +233,9 @@ std::unique_ptr<ui::CControlUI> CMainWnd::CreateControl(std::string_view classNa
   }
   if (documents::EqualsNoCaseAscii(className, "QuorvexKeyboardDevice")) {
     return std::make_unique<devices::CQuorvexKeyboardDevice>();
+  }
+  if (documents::EqualsNoCaseAscii(className, "QuorvexMousePadDevice")) {
+    return std::make_unique<devices::CQuorvexMousePadDevice>();
   }
   if (auto headsetControl = headset::CreateHeadsetControl(className)) {
     return headsetControl;

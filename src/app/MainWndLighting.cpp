@@ -1,5 +1,5 @@
-// The main window's part in lighting: each keyboard and mouse page's lighting panel and
-// its preview worker, the panel's changes (each: read the control, take the page's
+// The main window's part in lighting: each keyboard, mouse and mouse pad page's lighting
+// panel and its preview worker, the panel's changes (each: read the control, take the page's
 // LightInfo, change one field, SetLightInfo, SaveProfile, ApplyProfile, then the
 // settings block as a device job), the keyboard's custom colour buttons, and the
 // same-mode operation with the synchronisation thread.
@@ -8,6 +8,7 @@
 
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
+#include "devices/CQuorvexMousePadDevice.h"
 #include "lighting/CLightingSyncWorker.h"
 #include "lighting/CLightingWorker.h"
 #include "lighting/PageLightTarget.h"
@@ -131,6 +132,16 @@ void CMainWnd::ConnectLightPanel(devices::CQuorvexUSBDevice* page) {
     });
     keyboard->SetLightingSelectionHook([panel] { return panel->HasCustomGroupSelection(); });
     keyboard->SetRippleHook([worker](int led) { worker->StartRipple(led); });
+  } else if (auto* pad = dynamic_cast<devices::CQuorvexMousePadDevice*>(page)) {
+    // The pad has no other panel: its refresh is the lighting panel's.
+    pad->SetRefreshPanelsHook([this, page] { RefreshLightPanel(page); });
+    pad->SetPreviewHook([pad, worker](bool modeChanged) {
+      worker->LoadEffects(pad->SnapshotEffects());
+      worker->LoadSequence(pad->GetEffectSequence());
+      if (modeChanged) {
+        worker->RestartMode();
+      }
+    });
   }
 }
 
@@ -146,6 +157,9 @@ void CMainWnd::RefreshLightPanel(devices::CQuorvexUSBDevice* page) {
     panel->SetCustomNames(keyboard->GetCustomModeNames());
   } else if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
     panel->SetModeList(mouse->GetModeLists().names, mouse->GetModeLists().visible, 4, 4);
+  } else if (auto* pad = dynamic_cast<devices::CQuorvexMousePadDevice*>(page)) {
+    panel->SetModeList(pad->GetModeLists().names, pad->GetModeLists().visible, 4, 4);
+    preview->worker->LoadSequence(pad->GetEffectSequence());
   }
   const documents::LightInfo& info = page->GetLightInfoRecord();
   panel->SetLightInfo(info);

@@ -60,6 +60,7 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
       const bool built =
           ((t == kLightingTab || t == kKeyTab || t == kMacroTab) &&
            (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
+          (t == kLightingTab && type == devices::kTypeMousePad) ||
           (t == kSystemTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
           (t == kPointerTab && type == devices::kTypeMouse);
       option->SetVisible(built);
@@ -68,7 +69,8 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
       }
     }
   }
-  selector->SelectTab(kKeyTab);
+  // The mouse pad's only panel is its lighting.
+  selector->SelectTab(type == devices::kTypeMousePad ? kLightingTab : kKeyTab);
   if (!selector->CurrentIdentifier().empty()) {
     page->SetProfileBaseName(selector->CurrentIdentifier());
   }

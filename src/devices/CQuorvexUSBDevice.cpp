@@ -917,10 +917,10 @@ std::vector<DeviceMacroEvents> ReadMacroEvents(const Json::Value& library,
 
 } // namespace
 
-const Json::Value& CQuorvexUSBDevice::MacroLibrary() const {
+const Json::Value& CQuorvexUSBDevice::MacroLibrary(std::string_view fileName) const {
   static const Json::Value kNone;
   const std::string folder = GetUserDataFolder();
-  return folder.empty() ? kNone : macroLibrary_.Read(folder + "macro.config");
+  return folder.empty() ? kNone : macroLibrary_.Read(folder + std::string(fileName));
 }
 
 void CQuorvexUSBDevice::LoadDefaultProfile() {
@@ -944,8 +944,9 @@ int CQuorvexUSBDevice::ReadMacroCount() const {
   return info != nullptr && info->isArray() ? static_cast<int>(info->size()) : 0;
 }
 
-std::optional<std::vector<std::string>> CQuorvexUSBDevice::ReadMacroNames() const {
-  const Json::Value* info = documents::JsonMember(MacroLibrary(), "MacroInfo");
+std::optional<std::vector<std::string>>
+CQuorvexUSBDevice::ReadMacroNames(std::string_view fileName) const {
+  const Json::Value* info = documents::JsonMember(MacroLibrary(fileName), "MacroInfo");
   if (info == nullptr || !info->isArray()) {
     return std::nullopt;
   }

@@ -409,12 +409,13 @@ public:
   // shipped default) and loads it. False when the folder or the name is unusable.
   bool OpenModelProfile(documents::CBasicProfiledata& profile) const;
   // The user's macro library ("macro.config" in the user data folder; null when there
-  // is none). UI thread.
-  const Json::Value& MacroLibrary() const;
+  // is none). The mouse pad keeps its names in a library of another name. UI thread.
+  const Json::Value& MacroLibrary(std::string_view fileName = "macro.config") const;
   // The number of macros in the user's macro library; 0 without a readable library.
   int ReadMacroCount() const;
   // The names of the library's macros in order; nullopt without a readable library.
-  std::optional<std::vector<std::string>> ReadMacroNames() const;
+  std::optional<std::vector<std::string>>
+  ReadMacroNames(std::string_view fileName = "macro.config") const;
 
   // The preview engine's phase counter: with `up` the result is v+s, or 0 when that
   // is not below n; otherwise v−s when that (8-bit) is below n, else n−s.

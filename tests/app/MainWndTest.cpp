@@ -6,6 +6,7 @@
 #include "../link/LinkFixture.h"
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
+#include "devices/CQuorvexMousePadDevice.h"
 #include "devices/CQuorvexUSBDevice.h"
 #include "documents/JsonHelpers.h"
 #include "lighting/CLightingWorker.h"
@@ -1494,6 +1495,106 @@ TEST_F(MainWndTest, CustomColourButtonsLightOrDarkenEveryKeyAndSendTheKeyMask) {
   EXPECT_TRUE(PumpUntil([&] {
     const std::vector<std::uint8_t> m = mask();
     return std::count(m.begin(), m.end(), 0) == 21 && !page->IsDeviceBusy();
+  }));
+}
+
+// The mouse pad alone: its page reads the block of the active profile at connection,
+// and each change in its lighting panel writes the 21 bytes at address 0 (page 0), the
+// firmware's own bytes as they were; the preview lights the pad's picture.
+TEST_F(MainWndTest, LightingPanelChangesWriteTheMousePadsSettingsBlock) {
+  std::vector<DeviceCatalogEntry> slots(DeviceCatalog().begin(), DeviceCatalog().end());
+  auto pad = std::shared_ptr<devsim::CommandDevice>(devsim::MakeMousePad());
+  devsim::DeviceMemory memory = pad->Memory();
+  for (std::size_t i = 1; i < 26; ++i) {
+    memory.settings[i] = static_cast<std::uint8_t>(0xB0 + i);
+  }
+  memory.settings[0] = 0;
+  memory.settings[1] = 3;
+  pad->SetMemory(memory);
+  ASSERT_FALSE(Server().Plug(pad).empty());
+  constexpr std::size_t kPadPrimary = 8;
+  constexpr std::size_t kPadSecondary = 9;
+  for (const std::size_t row : {kPadPrimary, kPadSecondary}) {
+    slots[row].connected = 1;
+    slots[row].path = FindPath(0, 0, 1, slots[row].collectionNo);
+  }
+  CMainWnd& w = Open(false);
+  w.SetSlotSourceForTest([&] { return slots; });
+  w.SendMessage(kMsgDeviceArrived, kPadPrimary, 0);
+  w.SendMessage(kMsgDeviceArrived, kPadSecondary, 0);
+  ASSERT_EQ(w.Pages(Family::kMousePad).size(), 1u);
+  auto* page = dynamic_cast<devices::CQuorvexMousePadDevice*>(w.Pages(Family::kMousePad).front());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Selected(Family::kMousePad); }));
+  clock.Advance(std::chrono::milliseconds(500)); // the first connection, then its first read
+  ASSERT_TRUE(PumpUntil([&] { return page->HasSettingsImage() && !page->IsDeviceBusy(); }));
+  EXPECT_EQ(page->GetSettingsImage()[25], 0xB0 + 25);
+  lighting::CLightingWorker* worker = w.LightingWorkerOf(page);
+  ASSERT_NE(worker, nullptr);
+  EXPECT_TRUE(worker->IsRunning());
+
+  ui::UiDriver ui(w);
+  const auto name = [&ui](const std::string& n) { return ShownName(ui, n); };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("light_combo_modeSelect")));
+  const auto block = [&] {
+    const devsim::DeviceMemory now = pad->Memory();
+    return std::vector<int>(now.settings.begin(), now.settings.begin() + 26);
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    std::vector<std::pair<int, int>> bytes; // settings byte, value
+  };
+  const Step steps[] = {
+      {"breathing", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 2); }, {{1, 2}}},
+      {"brightness", [&] { return ui.SetValue(name("deng_light_slider"), 2); }, {{2, 2}}},
+      {"speed 1 is written as 3",
+       [&] { return ui.SetValue(name("deng_speed_slider"), 1); },
+       {{3, 3}}},
+      {"palette",
+       [&] { return ui.PickColor(name("deng_Color_Pallet"), 0xFF112233u); },
+       {{6, 0x11}, {7, 0x22}, {8, 0x33}}},
+      {"red typed: one colour",
+       [&] { return ui.ReplaceText(name("deng_edit_R"), "17"); },
+       {{6, 17}, {5, 0}}},
+      {"cycling", [&] { return ui.Click(name("deng_7color_check")); }, {{5, 1}}},
+      {"swatch",
+       [&] { return ui.Click(name("color_option_2")); },
+       {{6, 0xFF}, {7, 0xE0}, {8, 0x00}}},
+      {"bands", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 6); }, {{1, 6}}},
+      {"static", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 3); }, {{1, 3}}},
+      {"full brightness", [&] { return ui.SetValue(name("deng_light_slider"), 4); }, {{2, 4}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act()) << ui.LastError();
+    EXPECT_TRUE(PumpUntil([&] {
+      const std::vector<int> now = block();
+      for (const auto& [byte, value] : step.bytes) {
+        if (now[static_cast<std::size_t>(byte)] != value) {
+          return false;
+        }
+      }
+      return !page->IsDeviceBusy();
+    })) << "settings block not as expected";
+  }
+  // The firmware's bytes went back as read; nothing beyond the 21 bytes was written.
+  const std::vector<int> now = block();
+  EXPECT_EQ(now[0], 0);
+  EXPECT_EQ(now[4], 0xB4);
+  for (std::size_t i = 9; i < 26; ++i) {
+    EXPECT_EQ(now[i], static_cast<int>(0xB0 + i)) << i;
+  }
+  const documents::LightInfo stored = page->Profile().ReadLightInfo();
+  EXPECT_EQ(stored.selectItem, 3);
+  EXPECT_EQ(stored.speed, 1);
+  EXPECT_EQ(stored.red, 0xFF);
+  // The static preview lights every LED of the pad in the colour at full brightness.
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<devices::LedColour> leds = page->SnapshotLeds();
+    return leds.size() == 15 && leds.front().alpha == 255 && leds.back().alpha == 255 &&
+           leds.back().red == 0xFF && leds.back().green == 0xE0 && leds.back().blue == 0;
   }));
 }
 

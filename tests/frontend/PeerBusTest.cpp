@@ -147,6 +147,36 @@ TEST_F(PeerBusTest, PostHandsTheNamedMessageToTheWindowWithItsParametersUnchange
   }
 }
 
+TEST_F(PeerBusTest, SendDataHandsSizeCheckedBlocksToTheSinkInOrder) {
+  // Without a sink nobody takes the block.
+  QDBusMessage reply =
+      Call(QStringLiteral("SendData"), {QVariant::fromValue(1u), QByteArray(8, 'a')});
+  EXPECT_EQ(reply.errorName().toStdString(), "org.quorvex.DeviceCenter1.Error.NotDelivered");
+
+  std::vector<std::pair<std::uint32_t, std::size_t>> got;
+  bus.SetDataSink([&got](std::uint32_t kind, std::span<const std::uint8_t> data) {
+    got.emplace_back(kind, data.size());
+  });
+  struct Case {
+    QList<QVariant> args;
+    const char* error; // empty: accepted
+  };
+  const Case cases[] = {
+      {{QVariant::fromValue(1u), QByteArray(2000, 'x')}, ""},
+      {{QVariant::fromValue(2u), QByteArray(24, 'y')}, ""},
+      {{QVariant::fromValue(1u), QByteArray(2001, 'z')}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {{QVariant::fromValue(1), QByteArray(4, 'w')}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {{QVariant::fromValue(1u)}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {{QVariant::fromValue(7u), QByteArray()}, ""}, // the window decides what it ignores
+  };
+  for (const Case& c : cases) {
+    reply = Call(QStringLiteral("SendData"), c.args);
+    EXPECT_EQ(reply.errorName().toStdString(), c.error);
+  }
+  Spin([&] { return got.size() >= 3; });
+  EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::size_t>>{{1, 2000}, {2, 24}, {7, 0}}));
+}
+
 TEST_F(PeerBusTest, PostRefusesUnknownOverlongAndMistypedCallsAndPostsNothing) {
   const std::string longest(kMaxMessageName, 'n');
   const std::string tooLong(kMaxMessageName + 1, 'n');

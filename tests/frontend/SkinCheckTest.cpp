@@ -95,7 +95,9 @@ TEST_F(SkinCheckTest, ShippedSkinsAreSoundAtEveryScaleAndLanguage) {
         }
         const QImage image = front.WidgetOf(*w)->grab().toImage();
         const ui::UiSize size = w->GetPaintManager()->GetInitSize();
-        EXPECT_EQ(image.size(), QSize(size.cx * dpi / 96, size.cy * dpi / 96)) << skin;
+        // Scaled as the toolkit scales: an odd size at 144 DPI rounds up (369 -> 554).
+        const ui::CPaintManagerUI* pm = w->GetPaintManager();
+        EXPECT_EQ(image.size(), QSize(pm->Scale(size.cx), pm->Scale(size.cy))) << skin;
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include "frontend/qt/SkinImage.h"
 #include "frontend/qt/Theme.h"
+#include "headset/CAudioRecordUI.h"
 #include "panels/CChartViewUI.h"
 #include "panels/CCircleProgressUI.h"
 #include "panels/CDeviceKeyButtonUI.h"
@@ -163,6 +164,35 @@ protected:
     painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
     if (!control_->GetText().empty()) {
       PaintText(painter, rect(), control_->GetText(), Qt::AlignCenter);
+    }
+  }
+};
+
+// The sound level view: the background colour, then one bar per level, one pixel wide,
+// from the control's own bar list (in the control's coordinates, mapped to the widget).
+class AudioRecordWidget final : public ControlWidget {
+public:
+  using ControlWidget::ControlWidget;
+
+protected:
+  void PaintControl(QPainter& painter) override {
+    auto* view = dynamic_cast<headset::CAudioRecordUI*>(control_);
+    if (view == nullptr) {
+      return;
+    }
+    painter.fillRect(rect(),
+                     FromArgb(view->GetBkColor() != 0 ? view->GetBkColor() : theme::kControl));
+    const ui::UiRect& pos = view->GetPos();
+    if (pos.IsEmpty()) {
+      return;
+    }
+    const qreal sx = static_cast<qreal>(width()) / pos.Width();
+    const qreal sy = static_cast<qreal>(height()) / pos.Height();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(FromArgb(view->GetBarColor()));
+    for (const headset::CAudioRecordUI::Bar& bar : view->GetBars()) {
+      painter.drawRect(QRectF((bar.x - pos.left) * sx, (bar.top - pos.top) * sy, std::max(sx, 1.0),
+                              (bar.bottom - bar.top) * sy));
     }
   }
 };
@@ -336,6 +366,9 @@ ControlWidget* CreateDeviceWidget(QtFrontend& frontend, ui::CControlUI& control,
   }
   if (dynamic_cast<panels::CChartViewUI*>(&control) != nullptr) {
     return new ChartViewWidget(frontend, control, parent);
+  }
+  if (dynamic_cast<headset::CAudioRecordUI*>(&control) != nullptr) {
+    return new AudioRecordWidget(frontend, control, parent);
   }
   if (dynamic_cast<panels::CHandImgButtonUI*>(&control) != nullptr ||
       dynamic_cast<panels::CHandImgSelectButtonUI*>(&control) != nullptr) {
