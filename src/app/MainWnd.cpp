@@ -1,5 +1,7 @@
 #include "app/MainWnd.h"
 
+#include "app/AudioLighting.h"
+
 #include "app/DeviceReport.h"
 #include "app/HeadsetAudioHost.h"
 #include "devices/CQuorvexKeyboardDevice.h"
@@ -22,6 +24,7 @@
 #include "windows/CAboutWnd.h"
 #include "windows/CColorSelectWnd.h"
 #include "windows/CSetWnd.h"
+#include "windows/MusicWnd.h"
 
 #include <algorithm>
 #include <cctype>
@@ -190,6 +193,11 @@ void CMainWnd::InitWindow() {
 
 void CMainWnd::OnWindowInit() {
   windows::GetSkinChangeObserver().AddReceiver(this);
+  AudioLightingOptions audioOptions;
+  audioOptions.peers = options_.peers;
+  audioOptions.defaultFolder = options_.defaultDataFolder;
+  audio_ = std::make_unique<AudioLighting>(std::move(audioOptions));
+  audio_->Load();
   for (std::string_view name : kPendingTitleButtons) {
     if (ui::CControlUI* button = FindControl(name)) {
       button->SetVisible(false);
@@ -272,7 +280,11 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
   if (OnHeadsetNotify(msg)) {
     return;
   }
+  if (type != ui::notify::kTimer && msg.sender != nullptr && OnAudioNotify(msg)) {
+    return;
+  }
   if (type != ui::notify::kTimer && OnLightingNotify(msg)) {
+    UpdateAudioCapture(); // music lighting starts or ends the capture program
     return;
   }
   if ((type == ui::notify::kValueChanged || type == ui::notify::kSelectChanged ||
@@ -553,6 +565,9 @@ void CMainWnd::CloseSecondaryWindows() {
     picker->Close(0);
   }
   skinFrame_.Close(0);
+  if (windows::MusicWnd* music = windows::MusicWnd::Current()) {
+    music->Close(0);
+  }
 }
 
 void CMainWnd::Shutdown() {
@@ -561,6 +576,9 @@ void CMainWnd::Shutdown() {
   }
   shutDown_ = true;
   StopMacroRecording();
+  if (audio_ != nullptr) {
+    audio_->StopCapture(); // commands 2, 4 and 5; never waits for the program
+  }
   ShowWindow(false);
   KillTimer(kTimerDpiFit);
   if (detector_ != nullptr) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class IAudioBackend;
 }
 
 namespace quorvex::app {
+
+class AudioLighting;
 
 // Device families, in the order of the device-type table.
 enum class Family { kMouse = 0, kKeyboard = 1, kMousePad = 2, kHeadset = 3 };
@@ -147,6 +150,8 @@ public:
   void OpenSettings(bool centred);
   // A background the skin frame chose.
   int Receive(windows::SkinChangedParam param) override;
+  // A data block of the audio capture program (kind 1 levels, kind 2 bands).
+  void OnCaptureData(std::uint32_t kind, std::span<const std::uint8_t> data);
 
   // The profile issue hooks its switch here (timer 1055 fires 400 ms after the last
   // choice in "device_profile_combo").
@@ -310,6 +315,11 @@ private:
   std::unique_ptr<ui::CMenuWnd> profileMenu_;
   std::unique_ptr<ui::CMenuWnd> macroMenu_;
   windows::CSkinFrame skinFrame_;
+  // Audio-reactive lighting (MainWndAudio.cpp): styles, levels, the capture program.
+  std::unique_ptr<AudioLighting> audio_;
+  // Audio-lighting controls and the capture program following music lighting.
+  bool OnAudioNotify(ui::TNotifyUI& msg);
+  void UpdateAudioCapture();
   // The recording in progress: its page, the hook mode its input goes to, whether Alt
   // is held (keys then arrive as system keys).
   devices::CQuorvexUSBDevice* recordingPage_ = nullptr;

@@ -2,12 +2,14 @@
 
 #include "app/AppMessages.h"
 #include "app/AudioLighting.h"
+#include "app/MainWnd.h"
 
 #include "devices/CQuorvexUSBDevice.h"
 #include "platform/DebugOutput.h"
 #include "platform/PeerLink.h"
 #include "ui/Control.h"
 #include "ui/PaintManager.h"
+#include "ui/Progress.h"
 #include "ui/WindowImplBase.h"
 #include "windows/MusicWnd.h"
 
@@ -244,6 +246,68 @@ void AudioLighting::StopCapture() {
 void AudioLighting::JoinReaper() {
   if (reaper_.joinable()) {
     reaper_.join();
+  }
+}
+
+} // namespace quorvex::app
+
+// --- the main window's side ---
+
+namespace quorvex::app {
+namespace {
+// The keyboard's music lighting mode.
+constexpr std::uint8_t kMusicMode = 29;
+} // namespace
+
+void CMainWnd::OnCaptureData(std::uint32_t kind, std::span<const std::uint8_t> data) {
+  if (audio_ == nullptr) {
+    return;
+  }
+  const auto& keyboards = Pages(Family::kKeyboard);
+  audio_->OnCaptureData(kind, data, keyboards.empty() ? nullptr : keyboards.front());
+}
+
+bool CMainWnd::OnAudioNotify(ui::TNotifyUI& msg) {
+  if (audio_ == nullptr) {
+    return false;
+  }
+  const std::string& name = msg.sender->GetName();
+  if (msg.type == ui::notify::kClick && name == "music_setting_btn") {
+    audio_->OnMusicSettingClick(GetContext(), GetHWND(), windowDpi_);
+    return true;
+  }
+  if (msg.type == ui::notify::kValueChanged &&
+      (name == "R_light_slider" || name == "G_light_slider" || name == "B_light_slider")) {
+    if (const auto* slider = dynamic_cast<const ui::CSliderUI*>(msg.sender)) {
+      audio_->OnLightSlider(*GetPaintManager(), name, slider->GetValue());
+    }
+    return true;
+  }
+  if (msg.type == ui::notify::kKillFocus &&
+      (name == "deng_audioedit_R" || name == "deng_audioedit_G" || name == "deng_audioedit_B")) {
+    audio_->OnAudioColourTyped(CurrentPage(),
+                               name.back() == 'R'   ? 0
+                               : name.back() == 'G' ? 1
+                                                    : 2,
+                               msg.sender->GetText());
+    return true;
+  }
+  return audio_->OnAudioColourNotify(msg, CurrentPage());
+}
+
+void CMainWnd::UpdateAudioCapture() {
+  if (audio_ == nullptr) {
+    return;
+  }
+  // Music lighting (keyboard mode 29) needs the capture program; it ends with the mode.
+  devices::CQuorvexUSBDevice* page = CurrentPage();
+  const bool music = page != nullptr && page->GetDeviceType() == devices::kTypeKeyboard &&
+                     page->GetLightInfoRecord().selectItem == kMusicMode;
+  if (music && !audio_->IsCaptureRunning()) {
+    audio_->StartCapture();
+  } else if (!music && page != nullptr && page->GetDeviceType() == devices::kTypeKeyboard &&
+             audio_->IsCaptureRunning()) {
+    audio_->StopCapture();
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/MainWnd.h"
 
+#include "app/AudioLighting.h"
+
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "documents/JsonHelpers.h"
 #include "panels/CKeySetControlUI.h"
@@ -224,6 +226,9 @@ void CMainWnd::ResetProfile() {
     return;
   }
   selector->ResetProfile();
+  if (audio_ != nullptr) {
+    audio_->ResetToDefault(); // the audio light styles go back to the shipped ones too
+  }
   page->LoadProfile();
   page->RefreshPanels();
   page->WriteSettings(0, 0, 1, screenSize_.cx, screenSize_.cy);

@@ -13,6 +13,7 @@
 #include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
 #include "headset/CAlsaAudioBackend.h"
+#include "headset/CAudioRecordUI.h"
 #include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
@@ -180,6 +181,7 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   panels::RegisterPanelControls(resources.GetControlFactory());
   profile::RegisterProfileControls(resources.GetControlFactory());
   macros::RegisterMacroControls(resources.GetControlFactory());
+  headset::RegisterAudioControls(resources.GetControlFactory());
 
   // 4. The messages cooperating programs send and receive by name.
   for (std::string_view name : app::kCoordinationMessages) {
@@ -219,6 +221,10 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   instance.onPresent = [&] { loop.PostMessage(main->GetHWND(), instanceMessage, 0, 1); };
 
   peers.SetTarget(loop, main->GetHWND());
+  // Level blocks of the audio capture program go to the main window.
+  peers.SetDataSink([&main](std::uint32_t kind, std::span<const std::uint8_t> data) {
+    main->OnCaptureData(kind, data);
+  });
   peers.Start();
   SleepWatch sleep;
   sleep.SetTarget(loop, main->GetHWND());
@@ -259,6 +265,7 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   if (options.onMainWindowGone) {
     options.onMainWindowGone();
   }
+  peers.SetDataSink(nullptr);
   main.reset();
   signalWatch.reset();
   if (std::getenv("QUORVEX_EXIT_REPORT") != nullptr) {
