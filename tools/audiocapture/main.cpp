@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.fragsize = kHopSamples * sizeof(std::int16_t); // one step: keeps the delay short
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
   pa_simple* stream =
       pa_simple_new(nullptr, "quorvex-audio-capture", PA_STREAM_RECORD,
                     options.device.empty() ? "@DEFAULT_MONITOR@" : options.device.c_str(),
-                    "music lighting", &spec, nullptr, &attr, &error);
+                    "music lighting", &format, nullptr, &attr, &error);
   if (stream == nullptr) {
     std::fprintf(stderr, "quorvex-audio-capture: cannot record (%s)\n", pa_strerror(error));
     if (bus != nullptr) {
