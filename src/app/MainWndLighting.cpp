@@ -18,6 +18,7 @@
 #include "ui/MessageLoop.h"
 #include "ui/Option.h"
 #include "ui/PaintManager.h"
+#include "windows/CColorSelectWnd.h"
 
 #include <charconv>
 #include <functional>
@@ -299,6 +300,29 @@ bool CMainWnd::OnLightingNotify(ui::TNotifyUI& msg) {
   }
   if (type != ui::notify::kClick) {
     return false;
+  }
+  if (name == "deng_colordp_btn") {
+    // The colour button opens the colour picker; seven colours mean the colour cycle.
+    const documents::LightInfo& before = page->GetLightInfoRecord();
+    windows::ColorSelectRequest request;
+    request.initialColor = 0xFF000000u | (static_cast<ui::Argb>(before.red) << 16) |
+                           (static_cast<ui::Argb>(before.green) << 8) | before.blue;
+    request.dpi = windowDpi_;
+    request.allowSevenColor = true;
+    const windows::ColorSelectResult chosen =
+        windows::ShowColorSelect(GetContext(), GetHWND(), std::move(request));
+    // The picker ran its own loop: the page may have gone meanwhile.
+    if (!chosen.confirmed() || CurrentPage() != page || LightPanelOf(page) != panel) {
+      return true;
+    }
+    change([&chosen](documents::LightInfo& info) {
+      SetColour(info, chosen.color);
+      info.multiColor = chosen.sevenColor ? 1 : 0;
+    });
+    const documents::LightInfo& now = page->GetLightInfoRecord();
+    panel->ShowColour(now.red, now.green, now.blue);
+    panel->SetMultiColorCheck(now.multiColor != 0);
+    return true;
   }
   if (const std::optional<int> swatch = SwatchOf(name)) {
     const ui::Argb colour = panel->GetSwatchColor(*swatch);

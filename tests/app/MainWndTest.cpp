@@ -1294,6 +1294,31 @@ TEST_F(MainWndTest, LightingPanelChangesWriteTheKeyboardsSettingsBlock) {
          return done;
        },
        {{8, 0}}},
+      {"colour picker",
+       [&] {
+         // The picker is modal: it is answered from inside its own loop.
+         loop.SetIdleHook([this] {
+           for (ui::CWindowWnd* other : loop.GetWindows()) {
+             auto* picker = dynamic_cast<ui::WindowImplBase*>(other);
+             if (picker != nullptr && other != window.get() && other->IsModal() &&
+                 other->IsWindowVisible()) {
+               ui::CMessageLoop* const hookLoop = &loop;
+               hookLoop->SetIdleHook(nullptr);
+               ui::UiDriver answer(*picker);
+               for (const auto& [edit, value] : {std::pair{"color_edit_r", "16"},
+                                                 {"color_edit_g", "32"},
+                                                 {"color_edit_b", "48"}}) {
+                 answer.ReplaceText(edit, value);
+                 answer.Blur();
+               }
+               answer.Click("okbtn");
+               return;
+             }
+           }
+         });
+         return ui.Click(name("deng_colordp_btn"));
+       },
+       {{6, 0x10}, {7, 0x20}, {8, 0x30}}},
       {"swatch",
        [&] { return ui.Click(name("color_option_2")); },
        {{6, 0xFF}, {7, 0xE0}, {8, 0x00}}},
