@@ -504,17 +504,12 @@ ui::LResult CSetWnd::HandleCustomMessage(std::uint32_t msg, ui::WParam wParam, u
       DestroyWindow();
     }
     break;
-  case kMsgDpiChanged: {
+  case kMsgDpiChanged:
     handled = true;
-    const int dpi = static_cast<int>(wParam & 0xFFFFu);
-    if (ui::CPaintManagerUI::IsAcceptedDPI(dpi)) {
-      SetDpi(dpi);
-      if (lParam != 0) {
-        MoveWindow(*reinterpret_cast<const ui::UiRect*>(lParam));
-      }
-    }
+    FollowDpiChange(
+        wParam, lParam, [this](int dpi) { SetDpi(dpi); },
+        [this](const ui::UiRect& rect) { MoveWindow(rect); });
     break;
-  }
   case ui::kMsgSize:
     if (wParam == kSizeMaximized || wParam == kSizeRestored) {
       ShowZoomed(wParam == kSizeMaximized);

@@ -2,6 +2,7 @@
 
 #include "documents/TextHelpers.h"
 #include "ui/DesktopServices.h"
+#include "ui/PaintManager.h"
 
 #include <cctype>
 
@@ -42,6 +43,18 @@ void RunShowCommand(CaptionButton button, ui::WindowHandle window) {
     break;
   default:
     break;
+  }
+}
+
+void FollowDpiChange(ui::WParam wParam, ui::LParam lParam, const std::function<void(int)>& setDpi,
+                     const std::function<void(const ui::UiRect&)>& move) {
+  const int dpi = static_cast<int>(wParam & 0xFFFFu);
+  if (!ui::CPaintManagerUI::IsAcceptedDPI(dpi)) {
+    return;
+  }
+  setDpi(dpi);
+  if (lParam != 0) {
+    move(*reinterpret_cast<const ui::UiRect*>(lParam));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui/UiTypes.h"
 
+#include <functional>
 #include <string_view>
 
 namespace quorvex::windows {
@@ -17,5 +18,11 @@ CaptionButton CaptionButtonOf(std::string_view name);
 // Minimises, maximises or restores `window` through the desktop services; nothing
 // happens without them (headless) or for the other buttons.
 void RunShowCommand(CaptionButton button, ui::WindowHandle window);
+
+// A window's answer to a DPI change message (wParam low word: the new DPI; lParam: the
+// platform's rectangle for it, or 0): an accepted DPI goes to `setDpi`, then the window
+// takes the rectangle through `move`.
+void FollowDpiChange(ui::WParam wParam, ui::LParam lParam, const std::function<void(int)>& setDpi,
+                     const std::function<void(const ui::UiRect&)>& move);
 
 } // namespace quorvex::windows
