@@ -226,6 +226,11 @@ std::vector<Report> HeadsetDevice::LightReports() const {
 
 void HeadsetDevice::HandleOther(std::size_t, const Report& report) {
   if (report.size() == 17 && report[0] == 0xFF) {
+    // The demo's headset streams for hours: only the latest reports are kept.
+    if (lightReports_.size() >= kKeptLightReports) {
+      lightReports_.erase(lightReports_.begin(),
+                          lightReports_.begin() + static_cast<long>(kKeptLightReports / 2));
+    }
     lightReports_.push_back(report);
   }
 }

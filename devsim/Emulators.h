@@ -44,7 +44,11 @@ public:
 
 class HeadsetDevice : public CommandDevice {
 public:
+  // How many light reports the device keeps (the newest; 100 frames of twelve at least).
+  static constexpr std::size_t kKeptLightReports = 2400;
+
   HeadsetDevice();
+  // The light reports received, oldest first (at most kKeptLightReports).
   std::vector<Report> LightReports() const;
 
 protected:

@@ -111,6 +111,7 @@ void CMainWnd::ConnectLightPanel(devices::CQuorvexUSBDevice* page) {
   preview->target = std::make_unique<lighting::CPageLightTarget>(*page);
   preview->worker = std::make_unique<lighting::CLightingWorker>(
       *preview->target, *family, page->GetLedCount(), GetLoop()->GetClock());
+  preview->worker->SetFrameGap(lighting::kPreviewFrameGap);
   preview->target->SetShown(page->IsWindowActive());
   preview->target->SetApplyHandler([this, page](const documents::LightInfo& info) {
     if (panels::CLightControlUI* shown = LightPanelOf(page)) {
@@ -387,12 +388,16 @@ void CMainWnd::ApplySameModeToPages() {
 }
 
 void CMainWnd::UpdateLightingPreviews() {
+  // Only the page in front shows its picture; the others paint nothing, and their
+  // previews compute nothing (a mode whose frames go to the device keeps running
+  // whatever is shown, see PageLightTarget).
+  const devices::CQuorvexUSBDevice* front = CurrentPage();
+  for (devices::CQuorvexUSBDevice* page : AllPages()) {
+    page->SetPictureShown(page->IsWindowActive() && page == front);
+  }
   if (!lighting_) {
     return;
   }
-  // Only the page in front shows its picture; the others compute nothing (a mode whose
-  // frames go to the device keeps running whatever is shown, see PageLightTarget).
-  const devices::CQuorvexUSBDevice* front = CurrentPage();
   for (const auto& preview : lighting_->previews) {
     const bool shown = preview->page->IsWindowActive() && preview->page == front;
     if (shown != preview->target->IsShown()) {

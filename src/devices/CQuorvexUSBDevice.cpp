@@ -544,6 +544,14 @@ const platform::Clock* CQuorvexUSBDevice::PageClock() const {
   return &platform::RealClock::Instance();
 }
 
+void CQuorvexUSBDevice::SetPictureShown(bool shown) {
+  const bool becameShown = shown && !pictureShown_;
+  pictureShown_ = shown;
+  if (becameShown) {
+    NotifyLedChange();
+  }
+}
+
 void CQuorvexUSBDevice::PushLedFrame() {
   frameChanged_ = false;
   if (!hostLighting_) {
@@ -556,7 +564,7 @@ void CQuorvexUSBDevice::PushLedFrame() {
     ledsInList = leds_.size();
     for (std::size_t i = 0; i < ledsInList; ++i) {
       const LedColour& led = leds_[i];
-      if (i < lightButtons_.size()) {
+      if (pictureShown_ && i < lightButtons_.size()) {
         ui::CControlUI* button = lightButtons_[i];
         if (button != nullptr && button->IsVisible()) {
           if (auto* light = dynamic_cast<IDeviceLightButton*>(button)) {

@@ -272,6 +272,11 @@ public:
   bool IsHostLighting() const { return hostLighting_; }
   void SetWindowActive(bool on) { windowActive_ = on; }
   bool IsWindowActive() const { return windowActive_; }
+  // Whether the window shows this page's picture (active, the page in front). Only then
+  // does PushLedFrame paint the light buttons; becoming shown brings the next frame
+  // forward, so the picture is current at once. Shown until told otherwise.
+  void SetPictureShown(bool shown);
+  bool IsPictureShown() const { return pictureShown_; }
 
   // --- overridable operations ---
   // Binds the picture buttons of the picture container.
@@ -531,6 +536,7 @@ private:
   std::atomic<bool> wireless_{false};
   bool hostLighting_ = false;
   bool windowActive_ = false;
+  bool pictureShown_ = true;
 
   std::unordered_map<int, int> keyMatrixMap_;
   std::unordered_map<int, int> keyLedMap_;

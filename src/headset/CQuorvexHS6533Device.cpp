@@ -11,6 +11,12 @@
 
 namespace quorvex::headset {
 
+namespace {
+// A changed frame goes out at most this often (twelve reports each; the eye sees no
+// difference, the USB link and the CPU do); an unchanged one once a second.
+constexpr std::chrono::milliseconds kMinFrameGap{33};
+} // namespace
+
 CQuorvexHS6533Device::CQuorvexHS6533Device()
     : sound_(std::make_unique<CHeadsetSound>(profile_, inlineRunner_, &view_)) {
   SetDeviceType(devices::kTypeHeadset6533, 0);
@@ -69,6 +75,8 @@ void CQuorvexHS6533Device::OnDeviceReady() {
     lighting_ = std::make_unique<lighting::CLightingWorker>(
         static_cast<lighting::ILightTarget&>(*this), lighting::LightFamily::kHeadset, GetLedCount(),
         *PageClock());
+    // Its frames go out at most every kMinFrameGap: no step needs to be looked at sooner.
+    lighting_->SetFrameGap(kMinFrameGap);
   }
   PublishLightParams();
   lighting_->Start();
@@ -138,16 +146,12 @@ void CQuorvexHS6533Device::OnDeviceSyncCode(devices::SyncLane /*lane*/, std::uin
 
 // --- lights ---
 
-namespace {
-constexpr std::chrono::milliseconds kMinFrameGap{33};
-} // namespace
-
 void CQuorvexHS6533Device::PushLedFrame() {
   if (!IsHostLighting()) {
     return;
   }
   const std::vector<devices::LedColour> leds = SnapshotLeds();
-  for (std::size_t i = 0; i < leds.size(); ++i) {
+  for (std::size_t i = 0; IsPictureShown() && i < leds.size(); ++i) {
     ui::CControlUI* button = GetLightButton(static_cast<int>(i));
     if (button != nullptr && button->IsVisible()) {
       if (auto* light = dynamic_cast<devices::IDeviceLightButton*>(button)) {
@@ -168,8 +172,6 @@ void CQuorvexHS6533Device::PushLedFrame() {
   const HeadsetFrame frame = EncodeHeadsetFrame(leds);
   const platform::Clock::TimePoint now = PageClock()->Now();
   const bool changed = !frameSent_ || frame != lastFrame_;
-  // A changed frame goes out at most about 30 times a second (twelve reports each; the
-  // eye sees no difference, the USB link and the CPU do); an unchanged one once a second.
   const auto gap = now - lastFrameAt_;
   if (!IsChannelOpen() ||
       (frameSent_ && gap < (changed ? kMinFrameGap : devices::kStreamRefresh))) {
@@ -189,14 +191,15 @@ void CQuorvexHS6533Device::PushLedFrame() {
            platform::DebugOutput("放弃灯光数据");
            return 0;
          }
-         link::CHidDevice& device = channel->transportA();
-         int sent = 0;
-         for (const HeadsetFrameReport& report : frame) {
-           std::size_t written = 0;
-           sent +=
-               device.write(report.data(), report.size(), &written, link::kDirectTimeoutMs) ? 1 : 0;
-         }
-         return sent == static_cast<int>(frame.size()) ? 1 : 0;
+         // The twelve reports in one trip to the node's write lane.
+         static_assert(sizeof(HeadsetFrame) == kHeadsetFrameReports * kHeadsetFrameReportBytes);
+         std::size_t written = 0;
+         return channel->transportA().writeReports(reinterpret_cast<const std::uint8_t*>(frame.data()),
+                                                   kHeadsetFrameReportBytes,
+                                                   frame.size(), &written,
+                                                   link::kDirectTimeoutMs)
+                    ? 1
+                    : 0;
        },
        nullptr});
 }
@@ -226,7 +229,7 @@ void CQuorvexHS6533Device::OnDeviceSyncRequest() {
 int CQuorvexHS6533Device::WriteSettings(int page, int /*value*/, int /*a*/, int /*b*/, int /*c*/) {
   const auto bytes = EncodeHeadsetLightRecord(lightRecord_, modeCodes_);
   const std::uint16_t address = HeadsetLightRecordAddress(page);
-  return PostDeviceJob({devices::kJobUnique, "headset light record write",
+  return PostDeviceJob({kJobHeadsetLightWrite, "headset light record write",
                         [channel = &GetChannel(), bytes, address] {
                           int result = link::CMD_BEGIN(*channel);
                           if (result == link::kResultSuccess) {

@@ -49,6 +49,8 @@ inline constexpr std::uint32_t kMsgDeviceStatus = 0x0D01;
 // The headset's re-read request arms timer 1002 after this long.
 inline constexpr std::uint32_t kHeadsetSyncDelayMs = 500;
 inline constexpr std::size_t kHeadsetStatusBytes = 6;
+// Replace key of the light record write: a newer write replaces a queued one.
+inline constexpr int kJobHeadsetLightWrite = 0x500;
 
 class CQuorvexHS6533Device : public devices::CQuorvexUSBDevice, private lighting::ILightTarget {
 public:

@@ -2,6 +2,8 @@
 
 #include "platform/DebugOutput.h"
 
+#include <algorithm>
+
 #include <pthread.h>
 
 namespace quorvex::lighting {
@@ -131,7 +133,21 @@ TimePoint CLightingWorker::Pass(Inbox& inbox) {
     engine_.RequestStep();
   }
   const std::uint64_t before = engine_.Steps();
-  if (engine_.Run(state.params, now)) {
+  // Every step due by now, each at its own due time; steps due long ago are dropped.
+  bool changed = false;
+  for (int i = 0; i < kMaxStepsPerPass; ++i) {
+    const TimePoint due = engine_.NextDue();
+    if (i > 0 && due > now) {
+      break;
+    }
+    const std::uint64_t stepsBefore = engine_.Steps();
+    changed = engine_.Run(state.params, due < now - kCatchUpWindow ? now : std::min(due, now)) ||
+              changed;
+    if (engine_.Steps() == stepsBefore) {
+      break;
+    }
+  }
+  if (changed) {
     target_.WriteFrame(engine_.Frame());
     target_.FrameReady();
     frames_.fetch_add(1);
@@ -148,7 +164,9 @@ void CLightingWorker::Run() {
     inbox_ = Inbox{};
     kicked_ = false;
     lock.unlock();
-    const TimePoint next = Pass(inbox);
+    const TimePoint passAt = clock_.Now();
+    const TimePoint next =
+        std::max(Pass(inbox), passAt + std::chrono::milliseconds(frameGap_.load()));
     lock.lock();
     due_.store(next.time_since_epoch().count());
     hasDue_.store(true);

@@ -5,7 +5,12 @@
 // It drives a CLightingEngine against an ILightTarget (the page) and sleeps until the
 // engine's next step is due: a condition variable wait with the deadline of the
 // injected clock, which Kick (parameters changed), the inbox calls and Stop cut short.
-// It never wakes on a fixed millisecond tick. While the target's channel is closed, or
+// It never wakes on a fixed millisecond tick. With a frame gap set (SetFrameGap), it
+// looks at most once per gap and runs every step that fell due since the last look, each
+// at its own due time, before it writes the one frame that results: the animation keeps
+// its pace while the thread wakes at the rate the frames are shown (a wave at speed 2
+// steps every 5 ms, the picture changes every 16 ms). Kick and the inbox calls still run
+// a pass at once. While the target's channel is closed, or
 // the page takes part in synchronised lighting (the shared steps write its LEDs then),
 // it steps nothing and looks again every kHeldRecheck.
 //
@@ -55,6 +60,15 @@ public:
   virtual void FrameReady() = 0;
 };
 
+// Steps that fell due longer ago than this are not caught up with: the animation goes
+// on from now (after the worker was held, or the machine was suspended).
+inline constexpr std::chrono::milliseconds kCatchUpWindow{250};
+// At most this many steps in one pass.
+inline constexpr int kMaxStepsPerPass = 64;
+
+// The frame gap of a preview the window shows: about one picture of a screen.
+inline constexpr std::chrono::milliseconds kPreviewFrameGap{16};
+
 // How long a page waits for its lighting worker to end.
 inline constexpr std::chrono::milliseconds kLightingStopBound{1000};
 
@@ -74,6 +88,9 @@ public:
   // a target call blocks). Writes the family's exit line to the debug output.
   bool Stop(std::chrono::milliseconds bound = kLightingStopBound);
   bool IsRunning() const;
+  // The shortest time between two passes that are not asked for (Kick, inbox); 0 (the
+  // default) looks at every due step. Any thread.
+  void SetFrameGap(std::chrono::milliseconds gap) { frameGap_.store(gap.count()); }
 
   // --- inbox: taken over by the worker at its next pass, which runs at once ---
   // The parameters changed; run a pass now.
@@ -128,6 +145,7 @@ private:
   bool wasSynchronised_ = false;
   std::thread thread_;
 
+  std::atomic<std::chrono::milliseconds::rep> frameGap_{0};
   std::atomic<std::uint64_t> passes_{0};
   std::atomic<std::uint64_t> steps_{0};
   std::atomic<std::uint64_t> frames_{0};

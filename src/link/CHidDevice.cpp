@@ -257,6 +257,19 @@ bool CHidDevice::write(const std::uint8_t* buffer, std::size_t length, std::size
   return Transfer(false, nullptr, buffer, length, transferred, timeoutMs);
 }
 
+bool CHidDevice::writeReports(const std::uint8_t* reports, std::size_t reportLength,
+                              std::size_t count, std::size_t* transferred,
+                              std::uint32_t timeoutMs) {
+  if (reportLength == 0 || count == 0) {
+    if (transferred != nullptr) {
+      *transferred = 0;
+    }
+    return false;
+  }
+  return Transfer(false, nullptr, reports, reportLength * count, transferred, timeoutMs, -1,
+                  nullptr, reportLength);
+}
+
 CHidDevice::ReadEnd CHidDevice::readUntilStopped(std::uint8_t* buffer, std::size_t length,
                                                  std::size_t* transferred, int stopFd) {
   ReadEnd end = ReadEnd::kGone;
@@ -266,7 +279,7 @@ CHidDevice::ReadEnd CHidDevice::readUntilStopped(std::uint8_t* buffer, std::size
 
 bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint8_t* writeData,
                           std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs,
-                          int stopFd, ReadEnd* end) {
+                          int stopFd, ReadEnd* end, std::size_t writeReportLength) {
   if (transferred != nullptr) {
     *transferred = 0;
   }
@@ -304,7 +317,8 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
   int dropped = 0;
   if (!isRead && lane != nullptr) {
     std::size_t written = 0;
-    ok = lane->Write(writeData, length, &written, timeoutMs, cancelFd_) == WriteOutcome::Written;
+    ok = lane->Write(writeData, length, &written, timeoutMs, cancelFd_, writeReportLength) ==
+         WriteOutcome::Written;
     if (transferred != nullptr) {
       *transferred = written;
     }

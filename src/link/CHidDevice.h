@@ -115,6 +115,11 @@ public:
             std::uint32_t timeoutMs);
   bool write(const std::uint8_t* buffer, std::size_t length, std::size_t* transferred,
              std::uint32_t timeoutMs);
+  // `count` reports of `reportLength` bytes each, one after the other, as `write` sends
+  // them, in one trip to the node's write lane (a frame of many short reports); true when
+  // the kernel took all of them within `timeoutMs`. `transferred`: the bytes taken.
+  bool writeReports(const std::uint8_t* reports, std::size_t reportLength, std::size_t count,
+                    std::size_t* transferred, std::uint32_t timeoutMs);
 
   // How a read without time-out ended.
   enum class ReadEnd { kReport, kStopped, kGone };
@@ -143,7 +148,7 @@ public:
 private:
   bool Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint8_t* writeData,
                 std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs,
-                int stopFd = -1, ReadEnd* end = nullptr);
+                int stopFd = -1, ReadEnd* end = nullptr, std::size_t writeReportLength = 0);
   bool ReadCapabilities(const platform::hid::HidInterfaceInfo& info);
   void FreeCapabilities();
 

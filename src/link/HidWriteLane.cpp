@@ -47,6 +47,7 @@ struct HidWriteLane::Shared {
   std::mutex mutex;
   std::condition_variable wake;
   std::vector<std::uint8_t> pending;
+  std::size_t reportLength = 0; // 0: `pending` is one report
   bool hasPending = false;
   bool stop = false;
   bool inKernel = false;
@@ -94,7 +95,8 @@ void HidWriteLane::Stop() {
 }
 
 WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, std::size_t* written,
-                                 std::uint32_t timeoutMs, int cancelFd) {
+                                 std::uint32_t timeoutMs, int cancelFd,
+                                 std::size_t reportLength) {
   if (written != nullptr) {
     *written = 0;
   }
@@ -113,6 +115,7 @@ WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, s
     }
     Drain(s.doneFd); // a late report's completion must not answer for this one
     s.pending.assign(data, data + length);
+    s.reportLength = reportLength > 0 && reportLength < length ? reportLength : 0;
     s.hasPending = true;
     s.giveUpAt = deadline;
     sequence = ++s.submitted;
@@ -159,45 +162,66 @@ WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, s
   }
 }
 
+// Lane thread: one report to the kernel, looking again while the node refuses it for now
+// (until the writer's deadline). The system call's result; `error` its errno.
+ssize_t HidWriteLane::WriteOne(Shared& s, const std::uint8_t* data, std::size_t length,
+                               int& error) {
+  for (;;) {
+    const ssize_t n = s.connection->Write(data, length);
+    error = errno;
+    if (n >= 0 || (error != EAGAIN && error != EINTR)) {
+      return n;
+    }
+    {
+      std::lock_guard lock(s.mutex);
+      if (s.stop || Clock::now() >= s.giveUpAt) {
+        return n;
+      }
+    }
+    pollfd fd{s.connection->PollFd(), POLLOUT, 0};
+    ::poll(&fd, 1, kRetrySliceMs);
+  }
+}
+
 void HidWriteLane::Run(std::shared_ptr<Shared> shared) {
   ::pthread_setname_np(::pthread_self(), "qx-hidwrite");
   Shared& s = *shared;
-  std::vector<std::uint8_t> report;
+  std::vector<std::uint8_t> reports;
   for (;;) {
     std::uint64_t sequence = 0;
+    std::size_t reportLength = 0;
     {
       std::unique_lock lock(s.mutex);
       s.wake.wait(lock, [&s] { return s.stop || s.hasPending; });
       if (s.stop) {
         return;
       }
-      report.swap(s.pending);
+      reports.swap(s.pending);
+      reportLength = s.reportLength > 0 ? s.reportLength : reports.size();
       s.hasPending = false;
       s.inKernel = true;
       sequence = s.submitted;
     }
-    ssize_t n = -1;
+    // The reports in turn; the first the kernel does not take whole ends the run.
+    ssize_t total = 0;
     int error = 0;
-    for (;;) {
-      n = s.connection->Write(report.data(), report.size());
-      error = errno;
-      if (n >= 0 || (error != EAGAIN && error != EINTR)) {
+    for (std::size_t at = 0; at < reports.size(); at += reportLength) {
+      const std::size_t length = std::min(reportLength, reports.size() - at);
+      const ssize_t n = WriteOne(s, reports.data() + at, length, error);
+      if (n < 0) {
+        total = at == 0 ? n : total;
         break;
       }
-      {
-        std::lock_guard lock(s.mutex);
-        if (s.stop || Clock::now() >= s.giveUpAt) {
-          break;
-        }
+      total += n;
+      if (static_cast<std::size_t>(n) != length) {
+        break;
       }
-      pollfd fd{s.connection->PollFd(), POLLOUT, 0};
-      ::poll(&fd, 1, kRetrySliceMs);
     }
     {
       std::lock_guard lock(s.mutex);
       s.inKernel = false;
       s.completed = sequence;
-      s.result = n;
+      s.result = total;
       s.error = error;
     }
     Signal(s.doneFd);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -48,9 +49,11 @@ public:
 
   // Hands `data` to the kernel and waits until it is taken, `timeoutMs` passes
   // (0xFFFFFFFF: no deadline) or `cancelFd` becomes readable. `written` receives the
-  // byte count the kernel reported.
+  // byte count the kernel reported. With `reportLength` set, `data` is a run of reports
+  // of that length, handed over one after the other in one trip to the lane (the first
+  // one the kernel refuses ends the run); Written only when all were taken.
   WriteOutcome Write(const std::uint8_t* data, std::size_t length, std::size_t* written,
-                     std::uint32_t timeoutMs, int cancelFd);
+                     std::uint32_t timeoutMs, int cancelFd, std::size_t reportLength = 0);
   // True while a report is in the kernel (from the lane's point of view).
   bool InKernel() const;
   // Ends the lane. Returns at once: an idle thread is joined (it leaves as soon as it
@@ -61,6 +64,7 @@ public:
 private:
   struct Shared;
   static void Run(std::shared_ptr<Shared> shared);
+  static ssize_t WriteOne(Shared& s, const std::uint8_t* data, std::size_t length, int& error);
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;

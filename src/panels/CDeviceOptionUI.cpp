@@ -6,6 +6,8 @@
 #include "ui/Option.h"
 #include "ui/PaintManager.h"
 
+#include <algorithm>
+
 namespace quorvex::panels {
 
 std::string_view DeviceIconPrefix(int type, int subType) {
@@ -196,7 +198,7 @@ void CDeviceOptionUI::AttachPage(devices::CQuorvexUSBDevice* page) {
           }
           loop->PostTask([self] {
             if (CDeviceOptionUI* item = self->load(); item != nullptr && item->framesRunning_) {
-              item->Arm(kTimerFrame, kCableFrameMs);
+              item->OnFrame();
             }
           });
         });
@@ -360,12 +362,19 @@ void CDeviceOptionUI::OnFrame() {
   }
   framesRunning_ = page_->IsChannelOpen();
   if (framesRunning_) {
-    // Frames follow the lighting every 5 ms while it changes. While it stands still
-    // the next frame is the keep-alive one: a change wakes the timer earlier (the
-    // page's LED change hook), so an idle application sleeps.
-    Arm(kTimerFrame, page_->IsWireless()
-                         ? kWirelessFrameMs
-                         : (changed || repaintPending_ ? kCableFrameMs : kIdleFrameMs));
+    // A change of the LEDs runs the next frame at once (the page's LED change hook), so
+    // frames follow the lighting as its worker writes them. The timer only paints a
+    // change the picture had to put off, or sends the keep-alive frame.
+    std::uint32_t next = page_->IsWireless() ? kWirelessFrameMs : kIdleFrameMs;
+    if (repaintPending_) {
+      const platform::Clock::TimePoint now = GetManager()->GetLoop().GetClock().Now();
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(lastRepaint_ + kPictureFrame - now);
+      next = std::min<std::uint32_t>(
+          next, static_cast<std::uint32_t>(std::clamp<long long>(left.count(), kCableFrameMs,
+                                                                 kPictureFrame.count())));
+    }
+    Arm(kTimerFrame, next);
   }
 }
 

@@ -14,11 +14,11 @@
 //   1000 preview frame      PushLedFrame; the picture repaints when the frame changed
 //                           while the item is selected and the window active (at most
 //                           every kPictureFrame, a change in between is painted with
-//                           the next repaint); again
-//                           after 5 ms (cable, lighting changing), 1000 ms (cable,
-//                           lighting still, unless a change of the LEDs brings it
-//                           forward to 5 ms) or 500 ms (wireless) while the channel
-//                           is open.
+//                           the next repaint, which the timer is armed for). A change
+//                           of the LEDs runs the frame at once (the page's LED change
+//                           hook), so frames follow the lighting worker; otherwise
+//                           again after 1000 ms (cable, the keep-alive frame) or
+//                           500 ms (wireless) while the channel is open.
 //   1002                    OnDeviceSyncRequest (armed from the sync worker).
 //   1003, 1004              OnTimer1003, OnTimer1004.
 //   1005 status poll        PollStatus, every 5000 ms while the page reports power.
@@ -60,9 +60,9 @@ enum DeviceTimer : std::uint32_t {
   kTimerLinkWatch = 1007,
 };
 
-// Frame timer periods: a cable device while its lighting changes, a cable device whose
-// lighting stands still (the keep-alive frame; a change brings the next frame forward),
-// a device behind a receiver.
+// Frame timer periods: the shortest wait for a put-off repaint, a cable device whose
+// lighting stands still (the keep-alive frame; a change runs the next frame at once), a
+// device behind a receiver.
 inline constexpr std::uint32_t kCableFrameMs = 5;
 inline constexpr std::uint32_t kIdleFrameMs = 1000;
 inline constexpr std::uint32_t kWirelessFrameMs = 500;

@@ -37,7 +37,7 @@ protected:
   panels::CDeviceOptionUI* item = nullptr;
 };
 
-TEST_F(LifecycleTest, CablePageConnectsThenFramesEveryFiveMsWhileTheLightingChanges) {
+TEST_F(LifecycleTest, CablePageConnectsThenFramesEachLightingChangeAndKeepsAliveWhenStill) {
   SetUpPage(false);
   page->SetPowerReporting(1);
   page->SetHostLighting(true);
@@ -50,23 +50,21 @@ TEST_F(LifecycleTest, CablePageConnectsThenFramesEveryFiveMsWhileTheLightingChan
   for (int i = 1; i <= 5; ++i) {
     page->SetLedColour(0, 0xFF000000u | static_cast<std::uint32_t>(i), 0);
     Advance(5);
-    EXPECT_EQ(page->frames, i);
+    EXPECT_EQ(page->frames, i); // each change is framed at once (t = 500, 505 ... 520)
   }
-  // The lighting stands still: after one unchanged frame the next is the keep-alive
-  // frame a second later ...
-  Advance(5); // t = 530
+  // The lighting stands still: the next frame is the keep-alive frame a second after
+  // the last one ...
+  Advance(994); // t = 1519
+  EXPECT_EQ(page->frames, 5);
+  Advance(1); // t = 1520
   EXPECT_EQ(page->frames, 6);
-  Advance(999);
-  EXPECT_EQ(page->frames, 6);
-  Advance(1); // t = 1530
-  EXPECT_EQ(page->frames, 7);
   // ... unless the LEDs change: that brings the next frame forward.
   Advance(300);
   page->SetLedColour(1, 0xFF00FF00u, 0);
-  Advance(5); // t = 1835
-  EXPECT_EQ(page->frames, 8);
+  Advance(1); // t = 1821
+  EXPECT_EQ(page->frames, 7);
   EXPECT_EQ(page->polls, 1); // the status poll came 50 ms after the first connection
-  Advance(3714);
+  Advance(3728);
   EXPECT_EQ(page->polls, 1);
   Advance(1); // t = 5550
   EXPECT_EQ(page->polls, 2);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -106,6 +107,32 @@ TEST_F(LightingWorkerTest, WakesOnlyWhenAStepIsDue) {
   EXPECT_EQ(worker_.Steps(), 21u);
   EXPECT_EQ(target_.ReadyCount(), 21);
   EXPECT_EQ(target_.Frame().size(), 170u);
+}
+
+TEST_F(LightingWorkerTest, WithAFrameGapItCatchesUpAndShowsTheSamePicture) {
+  // The same wave with and without a frame gap: the gapped worker wakes once per gap,
+  // runs the steps that fell due meanwhile, and arrives at the same frame.
+  FakeTarget paced;
+  CLightingWorker pacedWorker{paced, LightFamily::kKeyboard, 170, clock_};
+  pacedWorker.SetFrameGap(milliseconds(16));
+  paced.Set(Ready(1, 2)); // a step every 5 ms
+  ASSERT_TRUE(pacedWorker.Start());
+  ASSERT_TRUE(pacedWorker.WaitForPasses(1, kPassBound));
+  StartWith(Ready(1, 2));
+  {
+    DeadlineDriver every(clock_, worker_);
+    DeadlineDriver gapped(clock_, pacedWorker);
+    clock_.Advance(milliseconds(160));
+  }
+  EXPECT_EQ(worker_.Steps(), 33u);
+  EXPECT_EQ(pacedWorker.Steps(), 33u);
+  EXPECT_EQ(pacedWorker.Passes(), 11u); // at 0, 16, 32 ... 160 ms
+  EXPECT_EQ(paced.ReadyCount(), 11);
+  const std::vector<LedColour> a = target_.Frame();
+  const std::vector<LedColour> b = paced.Frame();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(LedColour)));
+  pacedWorker.Stop();
 }
 
 TEST_F(LightingWorkerTest, FlashWakesAtItsTogglesOnly) {

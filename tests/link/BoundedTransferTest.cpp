@@ -31,6 +31,7 @@ struct NodeBehaviour {
   bool writesHang = false;   // Write blocks until released, as a stalled hidraw write does
   bool released = false;     // lets every hanging write return
   bool floodForeign = false; // Read always has another collection's report waiting
+  int failWrite = 0;         // the write with this number (from 1) fails with EIO
   std::atomic<int> writesEntered{0};
   std::atomic<int> writesLeft{0};
   std::atomic<int> foreignReads{0};
@@ -52,7 +53,11 @@ public:
     return 3;
   }
   ssize_t Write(const std::uint8_t*, std::size_t length) override {
-    ++b_->writesEntered;
+    if (++b_->writesEntered == b_->failWrite) {
+      ++b_->writesLeft;
+      errno = EIO;
+      return -1;
+    }
     std::unique_lock lock(b_->mutex);
     b_->release.wait(lock, [this] { return !b_->writesHang || b_->released; });
     ++b_->writesLeft;
@@ -140,6 +145,22 @@ TEST_F(BoundedTransferTest, WriteTheKernelHoldsFailsAtItsDeadlineAndTheNextFails
   EXPECT_FALSE(device.writeStalled());
   EXPECT_TRUE(device.write(frame, sizeof frame, &sent, 1000));
   EXPECT_EQ(sent, sizeof frame);
+}
+
+TEST_F(BoundedTransferTest, ARunOfReportsGoesOutInOrderAndEndsAtTheFirstRefusal) {
+  link::CHidDevice device;
+  ASSERT_TRUE(device.open(FakeBackend::CommandPath(), true, true, true, false));
+  std::size_t sent = 0;
+  ASSERT_TRUE(device.writeReports(frame, 16, 4, &sent, 1000));
+  EXPECT_EQ(sent, 64u);
+  EXPECT_EQ(behaviour->writesEntered, 4);
+
+  behaviour->failWrite = 6; // the second report of the next run
+  EXPECT_FALSE(device.writeReports(frame, 16, 4, &sent, 1000));
+  EXPECT_EQ(sent, 16u);
+  EXPECT_EQ(behaviour->writesEntered, 6); // the reports after the refused one stay here
+  EXPECT_FALSE(device.writeStalled());
+  EXPECT_TRUE(device.write(frame, sizeof frame, &sent, 1000)); // the lane goes on
 }
 
 TEST_F(BoundedTransferTest, CloseDoesNotWaitForAWriteTheKernelHolds) {
