@@ -370,9 +370,9 @@ void CDeviceOptionUI::OnFrame() {
       const platform::Clock::TimePoint now = GetManager()->GetLoop().GetClock().Now();
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(lastRepaint_ + kPictureFrame - now);
-      next = std::min<std::uint32_t>(
-          next, static_cast<std::uint32_t>(std::clamp<long long>(left.count(), kCableFrameMs,
-                                                                 kPictureFrame.count())));
+      next =
+          std::min<std::uint32_t>(next, static_cast<std::uint32_t>(std::clamp<long long>(
+                                            left.count(), kCableFrameMs, kPictureFrame.count())));
     }
     Arm(kTimerFrame, next);
   }
