@@ -194,10 +194,9 @@ void CQuorvexHS6533Device::PushLedFrame() {
          // The twelve reports in one trip to the node's write lane.
          static_assert(sizeof(HeadsetFrame) == kHeadsetFrameReports * kHeadsetFrameReportBytes);
          std::size_t written = 0;
-         return channel->transportA().writeReports(reinterpret_cast<const std::uint8_t*>(frame.data()),
-                                                   kHeadsetFrameReportBytes,
-                                                   frame.size(), &written,
-                                                   link::kDirectTimeoutMs)
+         return channel->transportA().writeReports(
+                    reinterpret_cast<const std::uint8_t*>(frame.data()), kHeadsetFrameReportBytes,
+                    frame.size(), &written, link::kDirectTimeoutMs)
                     ? 1
                     : 0;
        },

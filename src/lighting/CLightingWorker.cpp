@@ -141,8 +141,8 @@ TimePoint CLightingWorker::Pass(Inbox& inbox) {
       break;
     }
     const std::uint64_t stepsBefore = engine_.Steps();
-    changed = engine_.Run(state.params, due < now - kCatchUpWindow ? now : std::min(due, now)) ||
-              changed;
+    changed =
+        engine_.Run(state.params, due < now - kCatchUpWindow ? now : std::min(due, now)) || changed;
     if (engine_.Steps() == stepsBefore) {
       break;
     }

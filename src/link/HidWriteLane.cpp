@@ -95,8 +95,7 @@ void HidWriteLane::Stop() {
 }
 
 WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, std::size_t* written,
-                                 std::uint32_t timeoutMs, int cancelFd,
-                                 std::size_t reportLength) {
+                                 std::uint32_t timeoutMs, int cancelFd, std::size_t reportLength) {
   if (written != nullptr) {
     *written = 0;
   }
