@@ -103,6 +103,7 @@ void CMainWnd::ConnectLightPanel(devices::CQuorvexUSBDevice* page) {
     lighting_ = std::make_shared<LightingState>();
     lighting_->sync =
         std::make_unique<lighting::CLightingSyncWorker>(lighting_->shared, GetLoop()->GetClock());
+    lighting_->sync->SetFrameGap(lighting::kPreviewFrameGap);
     lighting_->sync->Start();
   }
   panel->SetDeviceType(page->GetDeviceType());

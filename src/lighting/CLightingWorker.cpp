@@ -4,102 +4,59 @@
 
 #include <algorithm>
 
-#include <pthread.h>
-
 namespace quorvex::lighting {
 
 CLightingWorker::CLightingWorker(ILightTarget& target, LightFamily family, int ledCount,
                                  const platform::Clock& clock)
-    : target_(target), clock_(clock), family_(family), engine_(family, ledCount) {}
+    : CPacedLoop(clock, "qx-lighting"), target_(target), family_(family),
+      engine_(family, ledCount) {}
 
 CLightingWorker::~CLightingWorker() {
   Stop();
 }
 
-bool CLightingWorker::Start() {
-  std::lock_guard lock(lock_);
-  if (thread_.joinable()) {
-    return false;
-  }
-  stop_ = false;
-  kicked_ = false;
-  ended_ = false;
-  thread_ = std::thread([this] { Run(); });
-  return true;
-}
-
 bool CLightingWorker::Stop(std::chrono::milliseconds bound) {
-  std::unique_lock lock(lock_);
-  if (!thread_.joinable()) {
-    return true;
-  }
-  stop_ = true;
-  wake_.notify_all();
-  const bool inTime = passed_.wait_for(lock, bound, [this] { return ended_; });
-  std::thread thread = std::move(thread_);
-  lock.unlock();
-  // The loop blocks only on its condition variable, so the join is short even when a
-  // target call made it late.
-  thread.join();
+  const bool inTime = CPacedLoop::Stop(bound);
   if (!inTime) {
     platform::DebugOutput("lighting worker ended late");
   }
   return inTime;
 }
 
-bool CLightingWorker::IsRunning() const {
-  std::lock_guard lock(lock_);
-  return thread_.joinable() && !ended_;
+void CLightingWorker::PostToInbox(const std::function<void(Inbox&)>& fill) {
+  Post([this, &fill] { fill(inbox_); });
 }
 
-void CLightingWorker::Post(const std::function<void(Inbox&)>& fill) {
-  std::lock_guard lock(lock_);
-  fill(inbox_);
-  kicked_ = true;
-  wake_.notify_all();
-}
-
-void CLightingWorker::Kick() {
-  Post([](Inbox&) {});
-}
 void CLightingWorker::SetLedCount(int count) {
-  Post([count](Inbox& in) { in.ledCount = count; });
+  PostToInbox([count](Inbox& in) { in.ledCount = count; });
 }
 void CLightingWorker::LoadEffects(std::vector<LedEffect> effects) {
-  Post([&effects](Inbox& in) { in.effects = std::move(effects); });
+  PostToInbox([&effects](Inbox& in) { in.effects = std::move(effects); });
 }
 void CLightingWorker::LoadSequence(std::vector<EffectStep> steps) {
-  Post([&steps](Inbox& in) { in.sequence = std::move(steps); });
+  PostToInbox([&steps](Inbox& in) { in.sequence = std::move(steps); });
 }
 void CLightingWorker::RestartMode() {
-  Post([](Inbox& in) { in.restart = true; });
+  PostToInbox([](Inbox& in) { in.restart = true; });
 }
 void CLightingWorker::SeedFrame(std::vector<LedColour> colours) {
-  Post([&colours](Inbox& in) { in.seed = std::move(colours); });
+  PostToInbox([&colours](Inbox& in) { in.seed = std::move(colours); });
 }
 void CLightingWorker::PressKey(int led) {
-  Post([led](Inbox& in) { in.presses.push_back(led); });
+  PostToInbox([led](Inbox& in) { in.presses.push_back(led); });
 }
 void CLightingWorker::StartRipple(int led) {
-  Post([led](Inbox& in) { in.ripples.push_back(led); });
+  PostToInbox([led](Inbox& in) { in.ripples.push_back(led); });
 }
 
-std::optional<TimePoint> CLightingWorker::NextDue() const {
-  if (!hasDue_.load()) {
-    return std::nullopt;
-  }
-  return TimePoint(platform::Clock::Duration(due_.load()));
+void CLightingWorker::TakePosted() {
+  taken_ = std::move(inbox_);
+  inbox_ = Inbox{};
 }
 
-bool CLightingWorker::WaitForPasses(std::uint64_t count, std::chrono::milliseconds bound) const {
-  std::unique_lock lock(lock_);
-  return passed_.wait_for(lock, bound, [this, count] {
-    return passes_.load() >= count || ended_;
-  }) && passes_.load() >= count;
-}
-
-TimePoint CLightingWorker::Pass(Inbox& inbox) {
-  const TimePoint now = clock_.Now();
+TimePoint CLightingWorker::Pass(TimePoint now) {
+  Inbox inbox = std::move(taken_);
+  taken_ = Inbox{};
   if (inbox.ledCount) {
     engine_.SetLedCount(*inbox.ledCount);
   }
@@ -132,21 +89,19 @@ TimePoint CLightingWorker::Pass(Inbox& inbox) {
     wasSynchronised_ = false;
     engine_.RequestStep();
   }
+  // Every step due by now, each at its own due time. The first look is always made (a
+  // change asks for a step at once, whatever is due).
   const std::uint64_t before = engine_.Steps();
-  // Every step due by now, each at its own due time; steps due long ago are dropped.
   bool changed = false;
-  for (int i = 0; i < kMaxStepsPerPass; ++i) {
-    const TimePoint due = engine_.NextDue();
-    if (i > 0 && due > now) {
-      break;
-    }
-    const std::uint64_t stepsBefore = engine_.Steps();
-    changed =
-        engine_.Run(state.params, due < now - kCatchUpWindow ? now : std::min(due, now)) || changed;
-    if (engine_.Steps() == stepsBefore) {
-      break;
-    }
-  }
+  RunDueSteps(std::min(engine_.NextDue(), now), now,
+              [this, &state, &changed](TimePoint at) -> std::optional<TimePoint> {
+                const std::uint64_t stepsBefore = engine_.Steps();
+                changed = engine_.Run(state.params, at) || changed;
+                if (engine_.Steps() == stepsBefore) {
+                  return std::nullopt;
+                }
+                return engine_.NextDue();
+              });
   if (changed) {
     target_.WriteFrame(engine_.Frame());
     target_.FrameReady();
@@ -156,32 +111,7 @@ TimePoint CLightingWorker::Pass(Inbox& inbox) {
   return engine_.NextDue();
 }
 
-void CLightingWorker::Run() {
-  ::pthread_setname_np(::pthread_self(), "qx-lighting");
-  std::unique_lock lock(lock_);
-  while (!stop_) {
-    Inbox inbox = std::move(inbox_);
-    inbox_ = Inbox{};
-    kicked_ = false;
-    lock.unlock();
-    const TimePoint passAt = clock_.Now();
-    const TimePoint next =
-        std::max(Pass(inbox), passAt + std::chrono::milliseconds(frameGap_.load()));
-    lock.lock();
-    due_.store(next.time_since_epoch().count());
-    hasDue_.store(true);
-    passes_.fetch_add(1);
-    passed_.notify_all();
-    const auto wake = [this] { return stop_ || kicked_; };
-    if (const auto steady = clock_.ToSteady(next)) {
-      wake_.wait_until(lock, *steady, wake);
-    } else {
-      wake_.wait(lock, wake);
-    }
-  }
-  ended_ = true;
-  passed_.notify_all();
-  lock.unlock();
+void CLightingWorker::OnEnded() {
   platform::DebugOutput(family_ == LightFamily::kKeyboard ? "KB灯光线程设定退出"
                                                           : "MS灯光线程设定退出");
 }

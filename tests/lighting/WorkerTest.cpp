@@ -279,5 +279,39 @@ TEST(LightingSyncWorkerTest, SharedStepsRunOnTheSharedIntervalOnlyWhileAPageTake
   EXPECT_TRUE(capture.Contains("同步灯光线程设定退出"));
 }
 
+TEST(LightingSyncWorkerTest, WithAFrameGapItRunsTheDueStepsAndPushesOnce) {
+  platform::VirtualClock clock;
+  CSharedLighting shared;
+  SharedSettings settings;
+  settings.effect = SharedEffect::kBreathing;
+  settings.light = 4;
+  settings.speed = 4; // every 7 ms
+  settings.green = 255;
+  shared.Store(settings);
+  SyncedPage pad(3, true);
+  CLightingSyncWorker worker(shared, clock);
+  worker.SetFrameGap(milliseconds(16));
+  worker.AddTarget(&pad);
+  ASSERT_TRUE(worker.Start());
+  ASSERT_TRUE(worker.WaitForPasses(1, kPassBound));
+  {
+    DeadlineDriver driver(clock, worker);
+    clock.Advance(milliseconds(112));
+  }
+  EXPECT_EQ(worker.Steps(), 17u); // 0, 7 ... 112 ms: the animation's pace is kept
+  EXPECT_EQ(worker.Passes(), 8u); // 0, 16 ... 112 ms
+  EXPECT_EQ(pad.fills.load(), 8); // one colour per pass
+  // The colour pushed is that of the 17th breathing step.
+  SharedPhases phases;
+  std::optional<std::uint32_t> expected;
+  for (int i = 0; i < 17; ++i) {
+    expected = SharedStep(settings, phases, TimePoint(milliseconds(7 * i)));
+  }
+  ASSERT_TRUE(expected.has_value());
+  EXPECT_EQ(pad.colour.load(), *expected);
+  worker.RemoveTarget(&pad);
+  EXPECT_TRUE(worker.Stop());
+}
+
 } // namespace
 } // namespace quorvex::lighting
