@@ -382,9 +382,8 @@ TEST_F(AudioCaptureTest, DelayFromSoundToTheLedFrameAndSigtermEndsTheHelper) {
   // plays it. In each silence the page's total is primed (see PrimePage).
   const std::vector<std::int16_t> sound = MakeSound(0.4);
   const std::vector<std::int16_t> silence(kChunk, 0);
-  std::mutex onsetLock;
   std::vector<Clock::time_point> onsets;
-  std::vector<long long> streamLatencies; // ms
+  std::vector<long long> streamLatencies; // ms; both read once the player ended
   std::atomic<bool> played{false};
   std::string playError;
   const std::string server = "unix:" + socket_;
@@ -414,10 +413,14 @@ TEST_F(AudioCaptureTest, DelayFromSoundToTheLedFrameAndSigtermEndsTheHelper) {
       }
       if (step >= 0 && inCycle >= 60) {
         if (inCycle == 60) {
+          // No latency (0 or an error) means the stream ran dry and waits to be refilled:
+          // when this sound will play is not known, so the onset is left out.
           const pa_usec_t latency = pa_simple_get_latency(out, &error);
-          std::lock_guard lock(onsetLock);
-          onsets.push_back(Clock::now() + std::chrono::microseconds(latency));
-          streamLatencies.push_back(static_cast<long long>(latency / 1000));
+          const bool known = latency != 0 && latency != static_cast<pa_usec_t>(-1);
+          if (known) {
+            onsets.push_back(Clock::now() + std::chrono::microseconds(latency));
+          }
+          streamLatencies.push_back(known ? static_cast<long long>(latency / 1000) : -1);
         }
         chunk = sound.data() + static_cast<std::size_t>(inCycle - 60) * kChunk;
       }
@@ -464,7 +467,7 @@ TEST_F(AudioCaptureTest, DelayFromSoundToTheLedFrameAndSigtermEndsTheHelper) {
   RecordProperty("sound_to_frame_ms", toFrame);
   std::string latencies;
   for (const long long ms : streamLatencies) {
-    latencies += " " + std::to_string(ms);
+    latencies += ms < 0 ? std::string(" unknown (left out)") : " " + std::to_string(ms);
   }
   std::printf("[ figure ] the player stream's latency at each onset (ms):%s\n", latencies.c_str());
 
