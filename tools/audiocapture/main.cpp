@@ -252,7 +252,8 @@ int Usage(int code) {
                "  --device SOURCE  record SOURCE instead of the default output's monitor\n"
                "  --stdout         also print each block: time(ms) kind count peak sum\n"
                "  --no-bus         do not use the session bus (with --stdout)\n"
-               "  --blocks N       end after N level blocks\n");
+               "  --blocks N       end after N level blocks\n"
+               "  --verbose        print the commands, and the recording delay once a second\n");
   return code;
 }
 
@@ -330,6 +331,11 @@ int main(int argc, char** argv) {
       break;
     }
     ++blocks;
+    if (options.verbose && blocks % 100 == 0) {
+      // How old the newest sound read is: the source's latency and what waits in the buffer.
+      const pa_usec_t delay = pa_simple_get_latency(stream, &error);
+      std::fprintf(stderr, "recording delay %.1f ms\n", static_cast<double>(delay) / 1000.0);
+    }
     if (!g_state.sending) {
       // Nobody reads the levels any more (command 2): keep the window, skip the analysis.
       analyser.Append(samples);
