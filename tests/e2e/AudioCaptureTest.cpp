@@ -3,24 +3,33 @@
 // service, the level processing and OnAudioLevels. Runs on a private session bus
 // (dbus-run-session); skipped when PulseAudio is not installed.
 //
-// Also prints two figures (never asserted): the helper's CPU use while the sound plays,
-// and the time from the sound's start to the first level block the page receives.
+// Also prints figures (never asserted): the helper's CPU use while the sound plays, and
+// the time from the sound's start to the level blocks at the bus service, to the keyboard
+// page and to the first preview frame that shows the ripple. The test thread waits in its
+// event loop rather than polling, so it does not take a core from the helper and the sound
+// server while they are measured.
 
 #include "../frontend/BusTestSupport.h"
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "frontend/qt/PeerBus.h"
 #include "frontend/qt/QtLoopDriver.h"
 #include "headset/AudioLevelProcessor.h"
+#include "lighting/CLightingWorker.h"
+#include "lighting/LightingTables.h"
 #include "platform/clock/RealClock.h"
 #include "support/TestSupport.h"
 #include "ui/MessageLoop.h"
 
 #include <QDBusConnection>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <signal.h>
 #include <sstream>
@@ -43,6 +53,48 @@ using frontend::test::App;
 using frontend::test::Spin;
 
 constexpr int kRate = 48000;
+constexpr std::size_t kChunk = kRate / 100; // 10 ms of samples
+// The page's ripple: the LED it starts at, and the running total of loudness that starts it.
+constexpr int kRippleLed = 51;
+constexpr int kRippleTotal = 71;
+
+// Runs the event loop for `ms` without polling.
+void Idle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Stands in for the page as the lighting worker's target (the page's own target needs an
+// open device channel): the worker and engine are the application's, and each frame is
+// looked at the moment it is written. Records when the ripple LED turned from dark to lit.
+class FrameWatch : public lighting::ILightTarget {
+public:
+  explicit FrameWatch(const lighting::LightParams& params) : params_(params) {}
+
+  lighting::LightTargetState ReadLightState() override { return {params_, true, false}; }
+  void WriteFrame(std::span<const lighting::LedColour> frame) override {
+    const bool lit = frame.size() > static_cast<std::size_t>(kRippleLed) &&
+                     frame[static_cast<std::size_t>(kRippleLed)].alpha > 0;
+    if (lit && !lit_) {
+      std::lock_guard lock(mutex_);
+      edges_.push_back(std::chrono::steady_clock::now());
+    }
+    lit_ = lit;
+  }
+  void FrameReady() override {}
+
+  std::vector<std::chrono::steady_clock::time_point> Edges() const {
+    std::lock_guard lock(mutex_);
+    return edges_;
+  }
+
+private:
+  const lighting::LightParams params_;
+  bool lit_ = false; // worker thread only
+  mutable std::mutex mutex_;
+  std::vector<std::chrono::steady_clock::time_point> edges_;
+};
 
 // Sound: bursts of noise over a 440 Hz tone, 100 ms loud and 100 ms soft in turn.
 std::vector<std::int16_t> MakeSound(double seconds) {
@@ -142,6 +194,13 @@ protected:
     page_.SetLightInfo(29, 0, 0, 0); // the music mode
     page_.SetLightColours(2, 0, 0);  // with ripples
     page_.SetRippleHook([this](int led) {
+      if (priming_) {
+        ++primingRipples_;
+        return;
+      }
+      if (worker_ != nullptr) {
+        worker_->StartRipple(led);
+      }
       ripples_.push_back(led);
       if (firstRipple_ == Clock::time_point{}) {
         firstRipple_ = Clock::now();
@@ -182,6 +241,9 @@ protected:
   }
 
   void TearDown() override {
+    if (worker_ != nullptr) {
+      worker_->Stop();
+    }
     for (QProcess* p : {&helper_, &player_, &daemon_}) {
       if (p->state() != QProcess::NotRunning) {
         p->kill();
@@ -209,6 +271,26 @@ protected:
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
   }
 
+  // Brings the page's running total of loudness to one short of the ripple, so that the
+  // first level block with sound in it starts one: from zero the page needs several
+  // blocks of music, which would measure the page's rule rather than the delay. A block
+  // whose first group is at 1000 and the rest silent adds one to the total. The ripples
+  // this starts are not shown.
+  void PrimePage() {
+    std::array<std::uint8_t, headset::kAudioLevelCount * 4> block{};
+    block[0] = 0xE8; // 1000, little-endian
+    block[1] = 0x03;
+    priming_ = true;
+    const int before = primingRipples_;
+    for (int i = 0; i <= kRippleTotal && primingRipples_ == before; ++i) {
+      page_.OnAudioLevels(block.data(), headset::kAudioHandOnCount);
+    }
+    for (int i = 0; i < kRippleTotal - 1; ++i) {
+      page_.OnAudioLevels(block.data(), headset::kAudioHandOnCount);
+    }
+    priming_ = false;
+  }
+
   quorvex::test::TempDir dir_;
   std::string socket_;
   QString pulseaudio_;
@@ -223,6 +305,11 @@ protected:
   frontend::PeerBus bus_;
   headset::AudioLevelProcessor processor_;
   devices::CQuorvexKeyboardDevice page_;
+  QObject ui_; // runs what other threads hand to the test thread
+  std::unique_ptr<FrameWatch> frames_;
+  std::unique_ptr<lighting::CLightingWorker> worker_;
+  bool priming_ = false;
+  int primingRipples_ = 0;
   std::vector<int> ripples_;
   int blocks_ = 0;
   int handedOn_ = 0;
@@ -248,10 +335,10 @@ TEST_F(AudioCaptureTest, PlayedSoundStartsTheRippleAndCommandFiveEndsTheHelper) 
   EXPECT_EQ(ripples_.front(), 51);
   EXPECT_GT(blocks_, 2 * handedOn_);
 
-  // CPU of the helper over three seconds of sound.
+  // CPU of the helper over five seconds of sound.
   const long long before = CpuTicks(helper_.processId());
   const Clock::time_point from = Clock::now();
-  Spin([] { return false; }, 3000);
+  Idle(5000);
   const long long after = CpuTicks(helper_.processId());
   const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
   const double percent = 100.0 * static_cast<double>(after - before) /
@@ -273,50 +360,95 @@ TEST_F(AudioCaptureTest, PlayedSoundStartsTheRippleAndCommandFiveEndsTheHelper) 
   EXPECT_EQ(helper_.exitCode(), 0);
 }
 
-TEST_F(AudioCaptureTest, DelayFromSoundToTheKeyboardPageAndSigtermEndsTheHelper) {
-  // The sound is written into a low-latency playback stream in real time: first silence,
-  // then from a known moment the sound.
-  // The helper runs first, as it does while the application waits for music; the
-  // player comes later. Nothing is written until its stream is up, so no silence waits
-  // in the pipe in front of the sound.
+TEST_F(AudioCaptureTest, DelayFromSoundToTheLedFrameAndSigtermEndsTheHelper) {
+  // The helper runs first, as it does while the application waits for music.
   StartHelper();
-  Spin([] { return false; }, 1500);
-  QProcess& player = player_;
-  player.setProcessEnvironment(env_);
-  player.start(pacat_, {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
-                        QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
-  ASSERT_TRUE(player.waitForStarted(5000));
-  Spin([] { return false; }, 1500);
-  // Four times 600 ms of silence, then 400 ms of sound.
+  Idle(1500);
+  // The page's preview, as the application runs it in the music mode (full brightness, so
+  // a lit key shows in the frame; the page has no device description here, so the frame
+  // has the keyboard's reactive keys).
+  lighting::LightParams params = page_.GetLightInfoRecord();
+  params.light = 4;
+  params.red = params.green = params.blue = 255;
+  frames_ = std::make_unique<FrameWatch>(params);
+  worker_ = std::make_unique<lighting::CLightingWorker>(*frames_, lighting::LightFamily::kKeyboard,
+                                                        lighting::kReactiveKeys, clock_);
+  ASSERT_TRUE(worker_->Start());
+
+  // A player thread writes into a low-latency playback stream: half a second of silence,
+  // then four times 600 ms of silence and 400 ms of sound. Writing blocks while the stream
+  // is full, so the writes keep pace with the sink, and the sound's start is known as
+  // the moment its first sample is written plus the stream's latency then: when the sink
+  // plays it. In each silence the page's total is primed (see PrimePage).
   const std::vector<std::int16_t> sound = MakeSound(0.4);
-  const std::vector<std::int16_t> silence(kRate / 100, 0); // 10 ms
+  const std::vector<std::int16_t> silence(kChunk, 0);
   std::vector<Clock::time_point> onsets;
-  blockEdges_.clear();
-  pageEdges_.clear();
-  Clock::time_point next = Clock::now();
-  for (int step = 0; step < 400; ++step) {
-    const int inCycle = step % 100;
-    const std::int16_t* chunk = silence.data();
-    if (inCycle >= 60) {
-      if (inCycle == 60) {
-        onsets.push_back(Clock::now());
-      }
-      chunk = sound.data() + static_cast<std::size_t>(inCycle - 60) * silence.size();
+  std::vector<long long> streamLatencies; // ms; both read once the player ended
+  std::atomic<bool> played{false};
+  std::string playError;
+  const std::string server = "unix:" + socket_;
+  std::thread player([&] {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    constexpr auto kChunkBytes = static_cast<std::uint32_t>(kChunk * sizeof(std::int16_t));
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = 3 * kChunkBytes;
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = kChunkBytes;
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    int error = 0;
+    pa_simple* out = pa_simple_new(server.c_str(), "e2e player", PA_STREAM_PLAYBACK, nullptr,
+                                   "sound", &spec, nullptr, &attr, &error);
+    if (out == nullptr) {
+      playError = pa_strerror(error);
+      played = true;
+      return;
     }
-    player.write(reinterpret_cast<const char*>(chunk),
-                 static_cast<qint64>(silence.size() * sizeof(std::int16_t)));
-    next += std::chrono::milliseconds(10);
-    Spin([&] { return Clock::now() >= next; }, 20);
+    for (int step = -50; step < 400 && playError.empty(); ++step) {
+      const int inCycle = step < 0 ? 0 : step % 100;
+      const std::int16_t* chunk = silence.data();
+      if (step >= 0 && inCycle == 30) {
+        QMetaObject::invokeMethod(
+            &ui_, [this] { PrimePage(); }, Qt::QueuedConnection);
+      }
+      if (step >= 0 && inCycle >= 60) {
+        if (inCycle == 60) {
+          // No latency (0 or an error) means the stream ran dry and waits to be refilled:
+          // when this sound will play is not known, so the onset is left out.
+          const pa_usec_t latency = pa_simple_get_latency(out, &error);
+          const bool known = latency != 0 && latency != static_cast<pa_usec_t>(-1);
+          if (known) {
+            onsets.push_back(Clock::now() + std::chrono::microseconds(latency));
+          }
+          streamLatencies.push_back(known ? static_cast<long long>(latency / 1000) : -1);
+        }
+        chunk = sound.data() + static_cast<std::size_t>(inCycle - 60) * kChunk;
+      }
+      if (pa_simple_write(out, chunk, kChunk * sizeof(std::int16_t), &error) < 0) {
+        playError = pa_strerror(error);
+      }
+    }
+    pa_simple_drain(out, &error);
+    pa_simple_free(out);
+    played = true;
+  });
+  for (int waited = 0; !played && waited < 20000; waited += 20) {
+    Idle(20);
   }
-  Spin([] { return false; }, 500);
+  player.join();
+  Idle(300);
+  worker_->Stop();
+  ASSERT_TRUE(playError.empty()) << playError;
   ASSERT_FALSE(pageEdges_.empty()) << blocks_ << " blocks arrived";
-  // Each onset against the first edge after it.
+  // Each onset against the first edge after the silence before it. The monitor hands the
+  // sound on when the sink mixes it, which may be before it is due to play: an edge can come
+  // a little before its onset.
   auto delays = [&onsets](const std::vector<Clock::time_point>& edges) {
     std::string text;
     for (const Clock::time_point onset : onsets) {
+      const Clock::time_point from = onset - std::chrono::milliseconds(300);
       const auto edge = std::find_if(edges.begin(), edges.end(),
-                                     [onset](Clock::time_point e) { return e >= onset; });
+                                     [from](Clock::time_point e) { return e >= from; });
       if (edge != edges.end()) {
         text +=
             " " + std::to_string(
@@ -327,9 +459,17 @@ TEST_F(AudioCaptureTest, DelayFromSoundToTheKeyboardPageAndSigtermEndsTheHelper)
   };
   const std::string toBus = delays(blockEdges_);
   const std::string toPage = delays(pageEdges_);
+  const std::string toFrame = delays(frames_->Edges());
   std::printf("[ figure ] sound to the level blocks at the bus service (ms):%s\n", toBus.c_str());
   std::printf("[ figure ] sound to the keyboard page (ms):%s\n", toPage.c_str());
+  std::printf("[ figure ] sound to the LED frame with the ripple (ms):%s\n", toFrame.c_str());
   RecordProperty("sound_to_page_ms", toPage);
+  RecordProperty("sound_to_frame_ms", toFrame);
+  std::string latencies;
+  for (const long long ms : streamLatencies) {
+    latencies += ms < 0 ? std::string(" unknown (left out)") : " " + std::to_string(ms);
+  }
+  std::printf("[ figure ] the player stream's latency at each onset (ms):%s\n", latencies.c_str());
 
   const long long stopped =
       StopTime([this] { ::kill(static_cast<pid_t>(helper_.processId()), SIGTERM); });

@@ -12,9 +12,17 @@
 // CopyData signal of kind 10 sets all three. It ends on SIGTERM or SIGINT, and when
 // the application leaves the bus.
 //
-// One level block every 20 ms, a band block every 60 ms; the program reads the sound in steps of
-// that size, so a stop takes effect within one step. A watchdog ends the process 500 ms after a
-// stop request in case the sound server stops delivering.
+// One level block every 10 ms and a band block with every third one (every 30 ms). The
+// application hands every third level block on to the keyboard page, so the page hears
+// about the sound every 30 ms. The program reads the sound in steps of 10 ms and asks the
+// sound server for fragments of one step and a buffer of four, so a block describes sound
+// about one step old, and after a stall (the program not scheduled for a while) at most a
+// few steps wait to be read, which it then reads at once. A stop takes effect within one
+// step. A watchdog ends the process 500 ms after a stop request in case the sound server
+// stops delivering.
+//
+// It runs as long as music plays, so a step allocates nothing but the bus messages, and
+// the program's own thread wakes once per step (libpulse's thread wakes for the fragments).
 
 #include "LevelAnalyser.h"
 
@@ -22,6 +30,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,11 +39,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -49,7 +58,13 @@ constexpr char kInterface[] = "org.quorvex.DeviceCenter1";
 constexpr char kOwnName[] = "org.quorvex.AudioRecord";
 constexpr std::string_view kCommandMessage = "{4695579F-999A-41d4-9FAF-EFFCE93EBE19}";
 constexpr unsigned kRate = 48000;
-constexpr unsigned kHopSamples = kRate / 50; // 20 ms
+constexpr unsigned kHopSamples = kRate / 100; // 10 ms
+constexpr std::uint32_t kHopBytes = kHopSamples * sizeof(std::int16_t);
+// The bands only feed the preview: every third step is enough.
+constexpr long kBandEvery = 3;
+// What the sound server may hold for the program: a few steps. More would only let a stall
+// be followed by a burst of blocks describing sound long gone.
+constexpr std::uint32_t kBufferBytes = 4 * kHopBytes;
 constexpr std::uint32_t kKindLevels = 1;
 constexpr std::uint32_t kKindBands = 2;
 constexpr std::uint32_t kKindStyleColour = 10;
@@ -196,7 +211,8 @@ DBusConnection* ConnectBus() {
   return bus;
 }
 
-void Send(DBusConnection* bus, std::uint32_t kind, const std::vector<std::uint8_t>& bytes) {
+// Queues one block; the caller flushes once per step.
+void Send(DBusConnection* bus, std::uint32_t kind, std::span<const std::uint8_t> bytes) {
   DBusMessage* call = dbus_message_new_method_call(kService, kPath, kInterface, "SendData");
   if (call == nullptr) {
     return;
@@ -209,7 +225,6 @@ void Send(DBusConnection* bus, std::uint32_t kind, const std::vector<std::uint8_
                            size, DBUS_TYPE_INVALID);
   dbus_connection_send(bus, call, nullptr);
   dbus_message_unref(call);
-  dbus_connection_flush(bus);
 }
 
 long long NowMs() {
@@ -237,7 +252,8 @@ int Usage(int code) {
                "  --device SOURCE  record SOURCE instead of the default output's monitor\n"
                "  --stdout         also print each block: time(ms) kind count peak sum\n"
                "  --no-bus         do not use the session bus (with --stdout)\n"
-               "  --blocks N       end after N level blocks\n");
+               "  --blocks N       end after N level blocks\n"
+               "  --verbose        print the commands, and the recording delay once a second\n");
   return code;
 }
 
@@ -282,9 +298,14 @@ int main(int argc, char** argv) {
   }
 
   const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
+  // The simple API asks the server to fit the source's latency to the fragment size: the
+  // sound arrives one step at a time, about one step after it was played.
   pa_buffer_attr attr{};
-  attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.fragsize = kHopSamples * sizeof(std::int16_t); // one step: keeps the delay short
+  attr.maxlength = kBufferBytes;
+  attr.tlength = static_cast<std::uint32_t>(-1);
+  attr.prebuf = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.fragsize = kHopBytes;
   int error = 0;
   pa_simple* stream =
       pa_simple_new(nullptr, "quorvex-audio-capture", PA_STREAM_RECORD,
@@ -300,26 +321,41 @@ int main(int argc, char** argv) {
   }
 
   LevelAnalyser analyser;
-  std::vector<std::int16_t> samples(kHopSamples);
+  std::array<std::int16_t, kHopSamples> samples{};
+  std::array<std::uint8_t, kLevelCount * 4> levelBytes{};
+  std::array<std::uint8_t, kBandCount * 4> bandBytes{};
   long blocks = 0;
   while (!g_state.quit && g_state.capturing && (options.blocks < 0 || blocks < options.blocks)) {
-    if (pa_simple_read(stream, samples.data(), samples.size() * sizeof(std::int16_t), &error) < 0) {
+    if (pa_simple_read(stream, samples.data(), kHopBytes, &error) < 0) {
       std::fprintf(stderr, "quorvex-audio-capture: recording failed (%s)\n", pa_strerror(error));
       break;
     }
-    analyser.Feed(samples);
     ++blocks;
-    if (g_state.sending) {
+    if (options.verbose && blocks % 100 == 0) {
+      // How old the newest sound read is: the source's latency and what waits in the buffer.
+      const pa_usec_t delay = pa_simple_get_latency(stream, &error);
+      std::fprintf(stderr, "recording delay %.1f ms\n", static_cast<double>(delay) / 1000.0);
+    }
+    if (!g_state.sending) {
+      // Nobody reads the levels any more (command 2): keep the window, skip the analysis.
+      analyser.Append(samples);
+    } else {
+      analyser.Feed(samples);
+      const bool bands = blocks % kBandEvery == 0;
       if (bus != nullptr) {
-        Send(bus, kKindLevels, ToBytes(analyser.Levels()));
-        // The bands only feed the preview: every third step is enough.
-        if (blocks % 3 == 0) {
-          Send(bus, kKindBands, ToBytes(analyser.Bands()));
+        ToBytes(analyser.Levels(), levelBytes);
+        Send(bus, kKindLevels, levelBytes);
+        if (bands) {
+          ToBytes(analyser.Bands(), bandBytes);
+          Send(bus, kKindBands, bandBytes);
         }
+        dbus_connection_flush(bus);
       }
       if (options.toStdout) {
         PrintBlock(kKindLevels, analyser.Levels());
-        PrintBlock(kKindBands, analyser.Bands());
+        if (bands) {
+          PrintBlock(kKindBands, analyser.Bands());
+        }
       }
     }
     if (bus != nullptr) {
