@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Whole-process CPU of quorvex-demo (four emulated devices) on a virtual display while
 # lighting previews run: the keyboard page shown with its lighting on a wave, the same
-# with the window hidden in the tray, and every device in synchronised lighting
-# (breathing, shared from the keyboard) with the window shown. Uses only /proc and the
-# demo's own control requests.
+# with the window hidden in the tray, then hidden again with the headset's lights still
+# (the application drives the headset's lights frame by frame whatever the window shows;
+# its default effect is a wave), and every device in synchronised lighting (breathing,
+# shared from the keyboard) with the window shown. Uses only /proc and the demo's own
+# control requests.
 #
 #   scripts/measure-lighting.sh [SECONDS] [PATH/TO/quorvex-demo]
 set -euo pipefail
@@ -31,6 +33,15 @@ shown() {
   done
   echo "$1"
 }
+page() { "$demo" state | sed -n 's/.* page=\([^ ]*\).*/\1/p'; }
+# Steps the selector to the page of family $1 (at most six steps).
+to_page() {
+  for _ in 1 2 3 4 5 6; do
+    [ "$(page)" = "$1" ] && return
+    "$demo" click device_select_next >/dev/null
+    sleep 0.3
+  done
+}
 
 "$demo" >/dev/null 2>&1 &
 pid=$!
@@ -44,6 +55,13 @@ echo "keyboard wave, window shown:  $(measure)"
 "$demo" hide >/dev/null
 sleep 1
 echo "keyboard wave, window hidden: $(measure)"
+"$demo" present >/dev/null
+to_page headset
+"$demo" select "$(shown light_combo_modeSelect)" 3 >/dev/null # static
+to_page keyboard
+"$demo" hide >/dev/null
+sleep 1
+echo "keyboard wave, window hidden, headset lights still: $(measure)"
 "$demo" present >/dev/null
 "$demo" select "$(shown light_combo_modeSelect)" 6 >/dev/null # breathing
 sleep 0.5

@@ -1,14 +1,15 @@
-// The main window's part in lighting: each keyboard, mouse and mouse pad page's lighting
-// panel and its preview worker, the panel's changes (each: read the control, take the page's
-// LightInfo, change one field, SetLightInfo, SaveProfile, ApplyProfile, then the
-// settings block as a device job), the keyboard's custom colour buttons, and the
-// same-mode operation with the synchronisation thread.
+// The main window's part in lighting: each keyboard, mouse, mouse pad and headset page's
+// lighting panel and its preview worker (the headset runs its own), the panel's changes (each: read
+// the control, take the page's LightInfo, change one field, SetLightInfo, SaveProfile,
+// ApplyProfile, then the settings block as a device job), the keyboard's custom colour buttons, and
+// the same-mode operation with the synchronisation thread.
 
 #include "app/MainWnd.h"
 
 #include "devices/CQuorvexKeyboardDevice.h"
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexMousePadDevice.h"
+#include "headset/CQuorvexHS6533Device.h"
 #include "lighting/CLightingSyncWorker.h"
 #include "lighting/CLightingWorker.h"
 #include "lighting/PageLightTarget.h"
@@ -29,7 +30,15 @@ struct CMainWnd::LightingState {
   struct Preview {
     devices::CQuorvexUSBDevice* page = nullptr;
     std::unique_ptr<lighting::CPageLightTarget> target;
+    // Null for a page that runs its lighting worker itself (the headset, whose lights
+    // are streamed frame by frame): it only takes part in the same-mode operation.
     std::unique_ptr<lighting::CLightingWorker> worker;
+
+    void Kick() const {
+      if (worker) {
+        worker->Kick();
+      }
+    }
   };
   std::vector<std::unique_ptr<Preview>> previews;
   lighting::CSharedLighting shared;
@@ -96,7 +105,8 @@ void SetColour(documents::LightInfo& info, ui::Argb colour) {
 void CMainWnd::ConnectLightPanel(devices::CQuorvexUSBDevice* page) {
   panels::CLightControlUI* panel = LightPanelOf(page);
   const std::optional<lighting::LightFamily> family = lighting::FamilyOfType(page->GetDeviceType());
-  if (panel == nullptr || !family) {
+  auto* headset = dynamic_cast<headset::CQuorvexHS6533Device*>(page);
+  if (panel == nullptr || (!family && headset == nullptr)) {
     return;
   }
   if (!lighting_) {
@@ -110,9 +120,11 @@ void CMainWnd::ConnectLightPanel(devices::CQuorvexUSBDevice* page) {
   auto preview = std::make_unique<LightingState::Preview>();
   preview->page = page;
   preview->target = std::make_unique<lighting::CPageLightTarget>(*page);
-  preview->worker = std::make_unique<lighting::CLightingWorker>(
-      *preview->target, *family, page->GetLedCount(), GetLoop()->GetClock());
-  preview->worker->SetFrameGap(lighting::kPreviewFrameGap);
+  if (family) {
+    preview->worker = std::make_unique<lighting::CLightingWorker>(
+        *preview->target, *family, page->GetLedCount(), GetLoop()->GetClock());
+    preview->worker->SetFrameGap(lighting::kPreviewFrameGap);
+  }
   preview->target->SetShown(page->IsWindowActive());
   preview->target->SetApplyHandler([this, page](const documents::LightInfo& info) {
     if (panels::CLightControlUI* shown = LightPanelOf(page)) {
@@ -123,6 +135,10 @@ void CMainWnd::ConnectLightPanel(devices::CQuorvexUSBDevice* page) {
   lighting::CLightingWorker* worker = preview->worker.get();
   lighting_->sync->AddTarget(preview->target.get());
   lighting_->previews.push_back(std::move(preview));
+  if (headset != nullptr) {
+    headset->SetRefreshPanelsHook([this, page] { RefreshLightPanel(page); });
+    return;
+  }
 
   if (auto* keyboard = dynamic_cast<devices::CQuorvexKeyboardDevice*>(page)) {
     keyboard->SetPreviewRestartHook([keyboard, worker](int mode) {
@@ -163,6 +179,8 @@ void CMainWnd::RefreshLightPanel(devices::CQuorvexUSBDevice* page) {
   } else if (auto* pad = dynamic_cast<devices::CQuorvexMousePadDevice*>(page)) {
     panel->SetModeList(pad->GetModeLists().names, pad->GetModeLists().visible, 4, 4);
     preview->worker->LoadSequence(pad->GetEffectSequence());
+  } else if (auto* headset = dynamic_cast<headset::CQuorvexHS6533Device*>(page)) {
+    panel->SetModeList(headset->GetModeLists().names, headset->GetModeLists().visible, 4, 4);
   }
   const documents::LightInfo& info = page->GetLightInfoRecord();
   panel->SetLightInfo(info);
@@ -173,6 +191,9 @@ void CMainWnd::RefreshLightPanel(devices::CQuorvexUSBDevice* page) {
 
   // The device is ready (the first read ends here): the preview starts, or follows.
   preview->target->Publish();
+  if (!preview->worker) {
+    return;
+  }
   preview->worker->LoadEffects(page->SnapshotEffects());
   if (page->IsChannelOpen() && !preview->worker->IsRunning()) {
     preview->worker->Start();
@@ -189,7 +210,7 @@ void CMainWnd::StoreLightInfo(devices::CQuorvexUSBDevice* page, const documents:
   page->WriteSettings(0, 0, 1, screenSize_.cx, screenSize_.cy);
   if (LightingState::Preview* preview = lighting_ ? lighting_->Of(page) : nullptr) {
     preview->target->Publish();
-    preview->worker->Kick();
+    preview->Kick();
   }
 }
 
@@ -365,13 +386,15 @@ void CMainWnd::FillCustomColours(devices::CQuorvexKeyboardDevice* keyboard, bool
     keyboard->Profile().WriteLightColours(keyboard->SnapshotLeds(), info.customGroup);
     keyboard->SaveProfile();
   }
-  if (LightingState::Preview* preview = lighting_ ? lighting_->Of(keyboard) : nullptr) {
+  if (LightingState::Preview* preview = lighting_ ? lighting_->Of(keyboard) : nullptr;
+      preview != nullptr && preview->worker) {
     preview->worker->SeedFrame(keyboard->SnapshotLeds());
   }
 }
 
 void CMainWnd::SeedLightingPreview(devices::CQuorvexUSBDevice* page) {
-  if (LightingState::Preview* preview = lighting_ ? lighting_->Of(page) : nullptr) {
+  if (LightingState::Preview* preview = lighting_ ? lighting_->Of(page) : nullptr;
+      preview != nullptr && preview->worker) {
     preview->worker->SeedFrame(page->SnapshotLeds());
   }
 }
@@ -403,7 +426,7 @@ void CMainWnd::UpdateLightingPreviews() {
     const bool shown = preview->page->IsWindowActive() && preview->page == front;
     if (shown != preview->target->IsShown()) {
       preview->target->SetShown(shown);
-      preview->worker->Kick();
+      preview->Kick();
     }
   }
 }
@@ -460,7 +483,7 @@ void CMainWnd::StopLighting() {
     lighting_->sync->Stop();
   }
   for (const auto& preview : lighting_->previews) {
-    if (!preview->worker->Stop()) {
+    if (preview->worker && !preview->worker->Stop()) {
       platform::DebugOutput("lighting preview worker ended late");
     }
   }

@@ -54,7 +54,8 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
   selector->LoadList(folder.empty() ? std::string()
                                     : folder + page->GetProfileBaseName() + ".Json");
   // Each tab appears with its panel: the keys and macros everywhere they are offered,
-  // the keyboard's options and the mouse's performance.
+  // the keyboard's options and the mouse's performance, the lighting of the pad and the
+  // headset (whose sound tabs its own set-up adds).
   const int type = page->GetDeviceType();
   for (int t = 1; t <= 8; ++t) {
     if (ui::CControlUI* option =
@@ -62,7 +63,8 @@ void CMainWnd::ConnectProfile(devices::CQuorvexUSBDevice* page) {
       const bool built =
           ((t == kLightingTab || t == kKeyTab || t == kMacroTab) &&
            (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
-          (t == kLightingTab && type == devices::kTypeMousePad) ||
+          (t == kLightingTab &&
+           (type == devices::kTypeMousePad || type == devices::kTypeHeadset6533)) ||
           (t == kSystemTab && (type == devices::kTypeKeyboard || type == devices::kTypeMouse)) ||
           (t == kPointerTab && type == devices::kTypeMouse);
       option->SetVisible(built);

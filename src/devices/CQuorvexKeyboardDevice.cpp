@@ -497,9 +497,7 @@ int CQuorvexKeyboardDevice::ApplyProfile() {
 
 void CQuorvexKeyboardDevice::RefreshPanels() {
   LoadLightModeLists();
-  if (refreshHook_) {
-    refreshHook_();
-  }
+  RunRefreshPanelsHook();
 }
 
 void CQuorvexKeyboardDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,

@@ -314,7 +314,6 @@ public:
   // The macro count of "macro.config" (0 when it cannot be read).
 
   // --- hooks for the panels above the page (UI thread) ---
-  void SetRefreshPanelsHook(std::function<void()> hook) { refreshHook_ = std::move(hook); }
   // The preview must restart for `mode`.
   void SetPreviewRestartHook(std::function<void(int mode)> hook) { previewHook_ = std::move(hook); }
   // Whether the lighting panel has a custom group selected (the painted colours are
@@ -360,7 +359,6 @@ private:
   int secondModeValue_ = 0;
   KeyboardSystem system_;
   std::vector<int> modeCodes_;
-  std::function<void()> refreshHook_;
   std::function<void(int)> previewHook_;
   std::function<void(std::string_view, int)> resultHook_;
   std::function<bool()> selectionHook_;

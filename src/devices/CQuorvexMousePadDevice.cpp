@@ -271,9 +271,7 @@ int CQuorvexMousePadDevice::ApplyProfile() {
 
 void CQuorvexMousePadDevice::RefreshPanels() {
   LoadLightModeLists();
-  if (refreshHook_) {
-    refreshHook_();
-  }
+  RunRefreshPanelsHook();
 }
 
 void CQuorvexMousePadDevice::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,

@@ -112,7 +112,6 @@ public:
   const std::vector<documents::EffectStep>& GetEffectSequence() const { return sequence_; }
 
   // --- hooks for the panels above the page (UI thread) ---
-  void SetRefreshPanelsHook(std::function<void()> hook) { refreshHook_ = std::move(hook); }
   // After ApplyProfile took the lighting: the preview reloads its effects and sequence,
   // and starts its mode again when `modeChanged`.
   void SetPreviewHook(std::function<void(bool modeChanged)> hook) {
@@ -143,7 +142,6 @@ private:
   LightModeLists lists_;
   CLightModeListReader modeListReader_;
   std::vector<std::string> macroNames_;
-  std::function<void()> refreshHook_;
   std::function<void(bool)> previewHook_;
   std::function<void(int)> settingsWrittenHook_;
 };

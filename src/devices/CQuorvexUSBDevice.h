@@ -278,6 +278,10 @@ public:
   void SetPictureShown(bool shown);
   bool IsPictureShown() const { return pictureShown_; }
 
+  // UI thread: what runs after the page refreshed its panels (RefreshPanels), for the
+  // panels the main window keeps above the page (key tips, lighting panel ...).
+  void SetRefreshPanelsHook(std::function<void()> hook) { refreshHook_ = std::move(hook); }
+
   // --- overridable operations ---
   // Binds the picture buttons of the picture container.
   virtual void BindPage();
@@ -430,6 +434,12 @@ public:
   bool SendToMainWindow(std::uint32_t msg, ui::WParam wParam, ui::LParam lParam);
 
 protected:
+  // Runs the refresh hook, if any (the end of a page's RefreshPanels).
+  void RunRefreshPanelsHook() {
+    if (refreshHook_) {
+      refreshHook_();
+    }
+  }
   // Arms the selector item's timer 1002 (OnDeviceSyncRequest) after `ms`; a request
   // that arrives while one waits moves it. Nothing without a selector item in a window.
   void RequestDeviceSync(std::uint32_t ms);
@@ -535,6 +545,7 @@ private:
   int lightListIndex_ = 0;
   std::atomic<bool> wireless_{false};
   bool hostLighting_ = false;
+  std::function<void()> refreshHook_;
   bool windowActive_ = false;
   bool pictureShown_ = true;
 

@@ -91,7 +91,18 @@ void CQuorvexHS6533Device::ReadProfileFiles() {
 
 void CQuorvexHS6533Device::LoadProfile() {
   ReadProfileFiles();
+  LoadLightModeLists();
   TakeProfile();
+}
+
+void CQuorvexHS6533Device::LoadLightModeLists() {
+  modeListReader_.Load(GetDefaultDataFolder(), GetUserDataFolder(), GetLightListIndex(), lists_);
+  if (!lists_.codes.empty()) {
+    modeCodes_.clear();
+    for (const int code : lists_.codes) {
+      modeCodes_.push_back(static_cast<std::uint8_t>(std::clamp(code, 0, 255)));
+    }
+  }
 }
 
 void CQuorvexHS6533Device::TakeProfile() {
@@ -101,6 +112,7 @@ void CQuorvexHS6533Device::TakeProfile() {
 
 void CQuorvexHS6533Device::RefreshPanels() {
   sound_->RefreshPanels();
+  RunRefreshPanelsHook();
 }
 
 void CQuorvexHS6533Device::SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,

@@ -21,6 +21,7 @@
 // library calls run on the audio runner's thread and their results come back as tasks.
 
 #include "devices/CQuorvexUSBDevice.h"
+#include "devices/LightModeLists.h"
 #include "documents/CHs6533Profiledata.h"
 #include "headset/CAudioConfLib.h"
 #include "headset/CHeadsetAudio.h"
@@ -73,7 +74,12 @@ public:
   void OnDeviceReady() override;
   void ReadProfileFiles() override;
   void LoadProfile() override;
+  // The sound panels, then the hook (the lighting panel above the page).
   void RefreshPanels() override;
+  // The headset's lighting modes and their device codes from the shipped light file
+  // ("value" of each mode), and the user's custom names.
+  void LoadLightModeLists() override;
+  const devices::LightModeLists& GetModeLists() const { return lists_; }
   documents::CBasicProfiledata* ProfileDocument() override { return &profile_; }
   std::string GetProfileName() override { return profile_.GetProfilePath(); }
   void SetLightInfo(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
@@ -153,6 +159,8 @@ private:
   CMagicControlUI* voicePanel_ = nullptr;
   std::array<std::uint8_t, kHeadsetStatusBytes> status_{};
   std::vector<std::uint8_t> modeCodes_ = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  devices::CLightModeListReader modeListReader_;
+  devices::LightModeLists lists_;
   HeadsetLightRecord lightRecord_{};
   HeadsetFrame lastFrame_{};
   bool frameSent_ = false;

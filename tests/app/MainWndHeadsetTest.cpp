@@ -232,5 +232,68 @@ TEST_F(MainWndHeadsetTest, TheHeadsetsReadAgainRequestReachesItsPageAfterHalfASe
   EXPECT_TRUE(PumpUntil([&] { return page->LightRecord()[0] == 2; }));
 }
 
+TEST_F(MainWndHeadsetTest, LightingPanelChangesWriteTheLightRecordAndSameModeReachesTheKeyboard) {
+  Open();
+  headset::CQuorvexHS6533Device* page = HeadsetInFront();
+  ASSERT_NE(page, nullptr);
+  ui::UiDriver ui(*window);
+  const auto name = [&ui](const std::string& n) {
+    for (const char* suffix : {"#0", "#1", "#2"}) {
+      if (ui.Shown(n + suffix)) {
+        return n + suffix;
+      }
+    }
+    return n;
+  };
+  ASSERT_TRUE(ui.Click(name("deng_Op_tab"))) << ui.LastError();
+  ASSERT_TRUE(ui.Shown(name("light_combo_modeSelect")));
+  const auto record = [&] {
+    const devsim::DeviceMemory now = headsetDevice->Memory();
+    return std::vector<int>(now.settings.begin(), now.settings.begin() + 21);
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    std::vector<std::pair<int, int>> bytes; // record byte, value
+  };
+  const Step steps[] = {
+      {"breathing", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 2); }, {{1, 2}}},
+      {"speed 1 is written as 3",
+       [&] { return ui.SetValue(name("deng_speed_slider"), 1); },
+       {{3, 3}}},
+      {"static", [&] { return ui.SelectItem(name("light_combo_modeSelect"), 3); }, {{1, 3}}},
+      {"brightness", [&] { return ui.SetValue(name("deng_light_slider"), 2); }, {{2, 2}}},
+      {"palette",
+       [&] { return ui.PickColor(name("deng_Color_Pallet"), 0xFF112233u); },
+       {{6, 0x11}, {7, 0x22}, {8, 0x33}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act()) << ui.LastError();
+    EXPECT_TRUE(PumpUntil([&] {
+      const std::vector<int> now = record();
+      for (const auto& [byte, value] : step.bytes) {
+        if (now[static_cast<std::size_t>(byte)] != value) {
+          return false;
+        }
+      }
+      return !page->IsDeviceBusy();
+    })) << "light record not as expected";
+  }
+  EXPECT_EQ(page->Profile().ReadLightInfo().selectItem, 3);
+
+  // "Apply to all": the keyboard takes static (its mode 5); both follow the shared clock.
+  auto* board = window->Pages(Family::kKeyboard).front();
+  ASSERT_TRUE(ui.Click(name("deng_same_mode"))) << ui.LastError();
+  EXPECT_EQ(board->GetLightInfoRecord().selectItem, 5);
+  EXPECT_TRUE(board->GetChannel().lightingSync());
+  EXPECT_TRUE(page->GetChannel().lightingSync());
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<devices::LedColour> leds = page->SnapshotLeds();
+    return !leds.empty() && leds.back().red == 0x11 && leds.back().green == 0x22 &&
+           leds.back().blue == 0x33 && leds.back().alpha == 135;
+  }));
+}
+
 } // namespace
 } // namespace quorvex::app
