@@ -19,13 +19,23 @@ fi
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# CPU over $seconds in 10-second windows: the median window (a virtual machine's
+# scheduling makes a few windows cost twice the rest) and the mean of all of them.
 measure() {
-  local start end
-  start=$(cpu_ticks "$pid")
-  sleep "$seconds"
-  end=$(cpu_ticks "$pid")
-  awk -v t=$((end - start)) -v hz="$ticks" -v s="$seconds" \
-    'BEGIN { printf "%.2f%% of one core", 100 * t / hz / s }'
+  local windows=$(((seconds + 9) / 10)) start end i used=()
+  for ((i = 0; i < windows; i++)); do
+    start=$(cpu_ticks "$pid")
+    sleep 10
+    end=$(cpu_ticks "$pid")
+    used+=($((end - start)))
+  done
+  printf '%s\n' "${used[@]}" | sort -n | awk -v hz="$ticks" '
+    { v[NR] = $1; sum += $1 }
+    END {
+      median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%.2f%% of one core (median of %d 10 s windows; mean %.2f%%)",
+             100 * median / hz / 10, NR, 100 * sum / NR / hz / 10
+    }'
 }
 shown() {
   for n in 0 1 2 3; do
@@ -34,13 +44,18 @@ shown() {
   echo "$1"
 }
 page() { "$demo" state | sed -n 's/.* page=\([^ ]*\).*/\1/p'; }
-# Steps the selector to the page of family $1 (at most six steps).
+# Steps the selector to the page of family $1: back to the first item, then forward.
 to_page() {
   for _ in 1 2 3 4 5 6; do
-    [ "$(page)" = "$1" ] && return
-    "$demo" click device_select_next >/dev/null
+    "$demo" click device_select_prev >/dev/null 2>&1 || break
     sleep 0.3
   done
+  for _ in 1 2 3 4 5 6; do
+    [ "$(page)" = "$1" ] && return
+    "$demo" click device_select_next >/dev/null 2>&1 || break
+    sleep 0.3
+  done
+  [ "$(page)" = "$1" ]
 }
 
 "$demo" >/dev/null 2>&1 &
@@ -57,6 +72,7 @@ sleep 1
 echo "keyboard wave, window hidden: $(measure)"
 "$demo" present >/dev/null
 to_page headset
+"$demo" click "$(shown deng_Op_tab)" >/dev/null
 "$demo" select "$(shown light_combo_modeSelect)" 3 >/dev/null # static
 to_page keyboard
 "$demo" hide >/dev/null

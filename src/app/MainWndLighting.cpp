@@ -438,6 +438,7 @@ void CMainWnd::UpdateLightingSelector(int shown) {
   const std::vector<lighting::ISharedLightTarget*> targets = lighting_->Targets();
   lighting::UpdateSyncAfterSelector(shown, targets);
   for (const auto& preview : lighting_->previews) {
+    preview->Kick(); // a page that left synchronised lighting shows its own effect again
     if (panels::CLightControlUI* panel = LightPanelOf(preview->page)) {
       panel->ShowSameModeButton(shown > 1);
     }

@@ -27,8 +27,9 @@ namespace quorvex::lighting {
 enum class LightFamily : int { kKeyboard = 1, kMouse = 2, kMousePad = 3, kHeadset = 7 };
 
 // How long a held mode (or an idle driver) waits before it looks at its parameters again
-// when nobody says they changed.
-inline constexpr std::chrono::milliseconds kHeldRecheck{100};
+// when nobody says they changed. Whoever changes them kicks the worker, so this is only
+// a safety net: an idle application wakes rarely.
+inline constexpr std::chrono::milliseconds kHeldRecheck{1000};
 
 class CLightingEngine {
 public:

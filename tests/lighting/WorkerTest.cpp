@@ -151,7 +151,7 @@ TEST_F(LightingWorkerTest, HeldModeLooksAgainRarelyAndAKickShowsAChangeAtOnce) {
   StartWith(Ready(5, 0));
   {
     DeadlineDriver driver(clock_, worker_);
-    clock_.Advance(milliseconds(1000));
+    clock_.Advance(kHeldRecheck * 10);
   }
   EXPECT_EQ(worker_.Passes(), 11u); // one look per kHeldRecheck
   EXPECT_EQ(worker_.Steps(), 1u);
@@ -174,7 +174,7 @@ TEST_F(LightingWorkerTest, ClosedOrSynchronisedPagesAreLeftAlone) {
   target_.Set(synced);
   {
     DeadlineDriver driver(clock_, worker_);
-    clock_.Advance(milliseconds(500));
+    clock_.Advance(kHeldRecheck * 5);
   }
   EXPECT_EQ(worker_.Steps(), 0u);
   EXPECT_EQ(target_.ReadyCount(), 0);
