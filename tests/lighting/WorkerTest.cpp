@@ -238,15 +238,21 @@ private:
   std::atomic<bool> synchronised_;
 };
 
+// Full brightness at speed 4 (a shared step every 7 ms) in one colour.
+SharedSettings FastShared(SharedEffect effect, std::uint8_t red, std::uint8_t green) {
+  SharedSettings settings;
+  settings.effect = effect;
+  settings.light = 4;
+  settings.speed = 4;
+  settings.red = red;
+  settings.green = green;
+  return settings;
+}
+
 TEST(LightingSyncWorkerTest, SharedStepsRunOnTheSharedIntervalOnlyWhileAPageTakesPart) {
   platform::VirtualClock clock;
   CSharedLighting shared;
-  SharedSettings settings;
-  settings.effect = SharedEffect::kStatic;
-  settings.light = 4;
-  settings.speed = 4; // every 7 ms
-  settings.red = 255;
-  shared.Store(settings);
+  shared.Store(FastShared(SharedEffect::kStatic, 255, 0));
   SyncedPage mouse(2, true);
   SyncedPage keyboard(1, false);
   CLightingSyncWorker worker(shared, clock);
@@ -282,11 +288,7 @@ TEST(LightingSyncWorkerTest, SharedStepsRunOnTheSharedIntervalOnlyWhileAPageTake
 TEST(LightingSyncWorkerTest, WithAFrameGapItRunsTheDueStepsAndPushesOnce) {
   platform::VirtualClock clock;
   CSharedLighting shared;
-  SharedSettings settings;
-  settings.effect = SharedEffect::kBreathing;
-  settings.light = 4;
-  settings.speed = 4; // every 7 ms
-  settings.green = 255;
+  const SharedSettings settings = FastShared(SharedEffect::kBreathing, 0, 255);
   shared.Store(settings);
   SyncedPage pad(3, true);
   CLightingSyncWorker worker(shared, clock);
