@@ -12,7 +12,8 @@
 #   performance_mouse_<dpi>, pointer_mouse_<dpi>, recoil_mouse_<dpi>, options_keyboard_<dpi>
 #                                    the pages' other panels
 #   light_<mode>_<page>_<dpi>[_zh]  the lighting panel on a few modes of each page
-#                                    (keyboard, mouse, mousepad)
+#                                    (keyboard, mouse, mousepad, headset)
+#   light_wave_frame<n>_keyboard_<dpi>  three frames of the keyboard's animated wave
 #   keyset_<function>_<page>_<dpi>[_zh]  the keyboard and mouse pages with the key
 #                                    assignment panel on each function, in English
 #                                    and (_zh) Chinese
@@ -49,10 +50,10 @@ h=$((640 * dpi / 96))
 crop="${w}x${h}+$(((sw - w) / 2))+$(((sh - h) / 2))"
 
 # The pointer starts in the middle of the screen, over the window; park it in a corner
-# so that no control shows its hover look.
+# so that no control shows its hover look (or at X Y of the screen).
 park_pointer() {
-python3 - <<'PY'
-import ctypes, ctypes.util
+POINTER_X=${1:-1} POINTER_Y=${2:-1} python3 - <<'PY'
+import ctypes, ctypes.util, os
 x = ctypes.CDLL(ctypes.util.find_library("X11"))
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -62,7 +63,8 @@ x.XFlush.argtypes = [ctypes.c_void_p]
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 d = x.XOpenDisplay(None)
 if d:
-    x.XWarpPointer(d, 0, x.XDefaultRootWindow(d), 0, 0, 0, 0, 1, 1)
+    x.XWarpPointer(d, 0, x.XDefaultRootWindow(d), 0, 0, 0, 0,
+                   int(os.environ["POINTER_X"]), int(os.environ["POINTER_Y"]))
     x.XFlush(d)
     x.XCloseDisplay(d)
 PY
@@ -243,6 +245,19 @@ window_shots() {
 
 # light_<mode>_<page>_<dpi>[_zh]: the lighting panel on a few modes of the page in front,
 # with a bright colour so that the picture shows the preview; then back to the keys.
+# light_wave_frame<n>_keyboard: the animated wave, three frames about a tenth of a second
+# apart. The picture follows the lighting while the pointer is over the window: it rests
+# on the title bar, where no control is.
+frame_shots() {
+  local n
+  park_pointer $(((sw - w) / 2 + 300 * dpi / 96)) $(((sh - h) / 2 + 24 * dpi / 96))
+  sleep 0.5
+  for n in 1 2 3; do
+    import -window root -crop "$crop" +repage "$out/light_wave_frame${n}_keyboard_$dpi.png"
+    sleep 0.1
+  done
+}
+
 light_shots() {
   local family=$1 combo modes m
   # The picture follows the lighting while the window is active or under the pointer;
@@ -254,6 +269,8 @@ light_shots() {
     modes=("5 static" "1 wave" "21 custom" "45 zones" "29 music")
   elif [ "$family" = mousepad ]; then
     modes=("3 static" "2 breathing" "8 off")
+  elif [ "$family" = headset ]; then
+    modes=("3 static" "0 wave" "2 breathing")
   else
     modes=("3 static" "2 breathing" "9 off")
   fi
@@ -265,9 +282,18 @@ light_shots() {
     "$demo" select "$combo" "${m%% *}" >/dev/null
     sleep 0.4
     shot "light_${m#* }_${family}"
+    if [ "$family" = keyboard ] && [ "$m" = "1 wave" ] && [ "$lang" = en ]; then
+      frame_shots
+    fi
   done
-  # The mouse pad has no key panel: its lighting stays in front.
+  # The mouse pad has no key panel: its lighting stays in front; the headset's sound
+  # panel comes back.
   [ "$family" = mousepad ] && return
+  if [ "$family" = headset ]; then
+    "$demo" click "$(shown_name 6533_voice_Op_tab)" >/dev/null
+    sleep 0.3
+    return
+  fi
   "$demo" click "$(shown_name key_Op_tab)" >/dev/null
   sleep 0.3
 }
@@ -312,7 +338,7 @@ pass() {
       light_shots "$current"
       keyset_shots "$current"
       macro_shots "$current"
-    elif [ "$current" = mousepad ]; then
+    elif [ "$current" = mousepad ] || [ "$current" = headset ]; then
       light_shots "$current"
     fi
     "$demo" click device_select_next >/dev/null
