@@ -7,6 +7,7 @@
 #include "app/MainWnd.h"
 
 #include "devices/CQuorvexKeyboardDevice.h"
+#include "documents/CBasicProfiledata.h"
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexMousePadDevice.h"
 #include "headset/CQuorvexHS6533Device.h"
@@ -94,6 +95,16 @@ std::optional<int> SwatchOf(std::string_view name) {
   return n;
 }
 
+// The effect sequence of the page's mode (the preview plays it in modes without a step of
+// their own): the pad keeps its own copy, the other pages read their profile's.
+void LoadPreviewSequence(devices::CQuorvexUSBDevice* page, lighting::CLightingWorker& worker) {
+  if (auto* pad = dynamic_cast<devices::CQuorvexMousePadDevice*>(page)) {
+    worker.LoadSequence(pad->GetEffectSequence());
+  } else if (documents::CBasicProfiledata* profile = page->ProfileDocument()) {
+    worker.LoadSequence(profile->ReadEffectSequence());
+  }
+}
+
 void SetColour(documents::LightInfo& info, ui::Argb colour) {
   info.red = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
   info.green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
@@ -178,7 +189,6 @@ void CMainWnd::RefreshLightPanel(devices::CQuorvexUSBDevice* page) {
     panel->SetModeList(mouse->GetModeLists().names, mouse->GetModeLists().visible, 4, 4);
   } else if (auto* pad = dynamic_cast<devices::CQuorvexMousePadDevice*>(page)) {
     panel->SetModeList(pad->GetModeLists().names, pad->GetModeLists().visible, 4, 4);
-    preview->worker->LoadSequence(pad->GetEffectSequence());
   } else if (auto* headset = dynamic_cast<headset::CQuorvexHS6533Device*>(page)) {
     panel->SetModeList(headset->GetModeLists().names, headset->GetModeLists().visible, 4, 4);
   }
@@ -194,6 +204,7 @@ void CMainWnd::RefreshLightPanel(devices::CQuorvexUSBDevice* page) {
   if (!preview->worker) {
     return;
   }
+  LoadPreviewSequence(page, *preview->worker);
   preview->worker->LoadEffects(page->SnapshotEffects());
   if (page->IsChannelOpen() && !preview->worker->IsRunning()) {
     preview->worker->Start();
@@ -203,6 +214,7 @@ void CMainWnd::RefreshLightPanel(devices::CQuorvexUSBDevice* page) {
 }
 
 void CMainWnd::StoreLightInfo(devices::CQuorvexUSBDevice* page, const documents::LightInfo& info) {
+  const bool modeChanged = page->GetLightInfoRecord().selectItem != info.selectItem;
   const std::array<std::uint32_t, 4> words = devices::LightInfoWords(info);
   page->SetLightInfo(words[0], words[1], words[2], words[3]);
   page->SaveProfile();
@@ -210,6 +222,9 @@ void CMainWnd::StoreLightInfo(devices::CQuorvexUSBDevice* page, const documents:
   page->WriteSettings(0, 0, 1, screenSize_.cx, screenSize_.cy);
   if (LightingState::Preview* preview = lighting_ ? lighting_->Of(page) : nullptr) {
     preview->target->Publish();
+    if (modeChanged && preview->worker) {
+      LoadPreviewSequence(page, *preview->worker); // each mode has its own sequence
+    }
     preview->Kick();
   }
 }

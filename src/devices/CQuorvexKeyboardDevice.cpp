@@ -538,7 +538,10 @@ void CQuorvexKeyboardDevice::PushLedFrame() {
     std::vector<LedColour>& leds = Leds();
     for (std::size_t i = 0; i < leds.size(); ++i) {
       LedColour& led = leds[i];
-      if (auto* button = dynamic_cast<IDeviceLightButton*>(GetLightButton(static_cast<int>(i)))) {
+      auto* button = IsPictureShown()
+                         ? dynamic_cast<IDeviceLightButton*>(GetLightButton(static_cast<int>(i)))
+                         : nullptr;
+      if (button != nullptr) {
         if (GetLightButton(static_cast<int>(i))->IsVisible() && keysShown) {
           // The keyboard's keys light in white; the colour lives in the device.
           led.red = led.green = led.blue = 255;
