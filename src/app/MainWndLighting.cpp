@@ -7,9 +7,9 @@
 #include "app/MainWnd.h"
 
 #include "devices/CQuorvexKeyboardDevice.h"
-#include "documents/CBasicProfiledata.h"
 #include "devices/CQuorvexMouseDevice.h"
 #include "devices/CQuorvexMousePadDevice.h"
+#include "documents/CBasicProfiledata.h"
 #include "headset/CQuorvexHS6533Device.h"
 #include "lighting/CLightingSyncWorker.h"
 #include "lighting/CLightingWorker.h"
