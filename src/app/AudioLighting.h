@@ -76,6 +76,8 @@ public:
   // A block from the capture program (kinds 1 and 2; others are ignored). Every third
   // level block goes to `firstKeyboardPage`'s OnAudioLevels, band blocks to its
   // OnAudioBands; with no keyboard page the blocks are still counted.
+  // A level block is also drawn in that page's sound level view ("audio_record_view"),
+  // while the view is shown, with every third block (a picture a screen can follow).
   void OnCaptureData(std::uint32_t kind, std::span<const std::uint8_t> data,
                      devices::CQuorvexUSBDevice* firstKeyboardPage);
   const headset::AudioLevelProcessor& Processor() const { return processor_; }
@@ -121,6 +123,7 @@ private:
   AudioLightingOptions options_;
   headset::AudioSettingsFile settings_;
   headset::AudioLevelProcessor processor_;
+  std::uint64_t levelBlocksSeen_ = 0;
   pid_t capturePid_ = -1;
   std::thread reaper_;
 };

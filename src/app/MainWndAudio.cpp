@@ -5,6 +5,7 @@
 #include "app/MainWnd.h"
 
 #include "devices/CQuorvexUSBDevice.h"
+#include "panels/CAudioRecordUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/PeerLink.h"
 #include "ui/Control.h"
@@ -73,6 +74,14 @@ void AudioLighting::OnCaptureData(std::uint32_t kind, std::span<const std::uint8
   const Outcome outcome = processor_.Take(kind, data);
   if (firstKeyboardPage == nullptr) {
     return;
+  }
+  if (kind == headset::kAudioKindLevels && ++levelBlocksSeen_ % 3 == 0 &&
+      firstKeyboardPage->IsPictureShown()) {
+    if (auto* view = dynamic_cast<panels::CAudioRecordUI*>(
+            ui::CPaintManagerUI::FindSubControlByName(firstKeyboardPage, "audio_record_view"));
+        view != nullptr && view->IsVisible()) {
+      view->SetLevelBytes(data);
+    }
   }
   if (outcome == Outcome::kLevelsReady) {
     firstKeyboardPage->OnAudioLevels(processor_.LevelBlock().data(), headset::kAudioHandOnCount);

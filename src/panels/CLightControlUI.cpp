@@ -154,6 +154,8 @@ void CLightControlUI::ApplyModeTable(int mode) {
   Apply(Find("light_combo_ZZCCmodeSelectLayout"), {-1, 0});
   Apply(Find("light_color_layout"), {1, -1});
   Apply(Find("light_combo_AudiomodeSelectLayout"), {-1, 0});
+  Apply(Find("audio_record_label"), {-1, 0});
+  Apply(Find("audio_record_view"), {-1, 0});
   if (auto* tabs = FindAs<ui::CTabLayoutUI>("light_color_tablayout")) {
     tabs->SelectItem(0);
   }
@@ -172,6 +174,9 @@ void CLightControlUI::ApplyModeTable(int mode) {
         {-1, static_cast<std::int8_t>(row.zoneShown ? 1 : 0)});
   Apply(Find("light_combo_AudiomodeSelectLayout"),
         {-1, static_cast<std::int8_t>(row.audioShown ? 1 : 0)});
+  // The sound levels show with the audio mode row (the skin may leave them out).
+  Apply(Find("audio_record_label"), {-1, static_cast<std::int8_t>(row.audioShown ? 1 : 0)});
+  Apply(Find("audio_record_view"), {-1, static_cast<std::int8_t>(row.audioShown ? 1 : 0)});
   if (auto* tabs = FindAs<ui::CTabLayoutUI>("light_color_tablayout")) {
     tabs->SelectItem(row.colourTab);
   }

@@ -1,6 +1,7 @@
 #include "panels/PanelControls.h"
 
 #include "devices/CQuorvexUSBDevice.h"
+#include "panels/CAudioRecordUI.h"
 #include "panels/CChartViewUI.h"
 #include "panels/CCircleProgressUI.h"
 #include "panels/CComboEditContainerElementUI.h"
@@ -43,6 +44,7 @@ void RegisterPanelControls(ui::CControlFactory& factory) {
   Register<CKeySetControlUI>(factory, "KeySetControl");
   Register<CShootControlUI>(factory, "ShootControl");
   Register<CLightControlUI>(factory, "LightControl");
+  Register<CAudioRecordUI>(factory, "AudioRecord");
   Register<devices::CQuorvexUSBDevice>(factory, "QuorvexUSBDevice");
 }
 

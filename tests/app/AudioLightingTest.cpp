@@ -2,6 +2,7 @@
 
 #include "app/AppMessages.h"
 #include "devices/CQuorvexKeyboardDevice.h"
+#include "panels/CAudioRecordUI.h"
 #include "platform/PeerLink.h"
 #include "platform/clock/VirtualClock.h"
 #include "support/TestSupport.h"
@@ -84,6 +85,27 @@ TEST_F(AudioLightingTest, BlocksReachTheFirstKeyboardPageAndStartARipple) {
   audio.OnCaptureData(2, bands, &page);
   EXPECT_EQ(page.AudioBands(), (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
   audio.OnCaptureData(2, bands, nullptr); // no keyboard: nothing to hand on, no crash
+}
+
+TEST_F(AudioLightingTest, TheLevelViewDrawsEveryThirdBlockWhileItAndThePictureAreShown) {
+  AudioLighting audio(Options());
+  devices::CQuorvexKeyboardDevice page;
+  auto* view = page.Add(std::make_unique<panels::CAudioRecordUI>());
+  view->SetName("audio_record_view");
+  const auto feed = [&](std::int32_t level) {
+    for (int i = 0; i < 3; ++i) {
+      audio.OnCaptureData(1, Levels(level), &page);
+    }
+    return view->GetLevels()[0];
+  };
+  EXPECT_EQ(feed(1000), 1000);
+  view->SetVisible(false); // not in a music mode: the view keeps what it had
+  EXPECT_EQ(feed(2000), 1000);
+  view->SetVisible(true);
+  page.SetPictureShown(false); // window hidden or another page in front
+  EXPECT_EQ(feed(3000), 1000);
+  page.SetPictureShown(true);
+  EXPECT_EQ(feed(4000), 4000);
 }
 
 TEST_F(AudioLightingTest, ColourSlidersGoToTheCaptureProgramAndTheirLabels) {

@@ -13,7 +13,6 @@
 #include "frontend/qt/WindowWidget.h"
 #include "frontend/qt/widgets/DeviceWidgets.h"
 #include "headset/CAlsaAudioBackend.h"
-#include "headset/CAudioRecordUI.h"
 #include "macros/MacroControls.h"
 #include "panels/PanelControls.h"
 #include "platform/DebugOutput.h"
@@ -181,7 +180,6 @@ int RunApplication(int argc, char** argv, const ApplicationOptions& options) {
   panels::RegisterPanelControls(resources.GetControlFactory());
   profile::RegisterProfileControls(resources.GetControlFactory());
   macros::RegisterMacroControls(resources.GetControlFactory());
-  headset::RegisterAudioControls(resources.GetControlFactory());
 
   // 4. The messages cooperating programs send and receive by name.
   for (std::string_view name : app::kCoordinationMessages) {

@@ -2,7 +2,7 @@
 
 #include "frontend/qt/SkinImage.h"
 #include "frontend/qt/Theme.h"
-#include "headset/CAudioRecordUI.h"
+#include "panels/CAudioRecordUI.h"
 #include "panels/CChartViewUI.h"
 #include "panels/CCircleProgressUI.h"
 #include "panels/CDeviceKeyButtonUI.h"
@@ -176,7 +176,7 @@ public:
 
 protected:
   void PaintControl(QPainter& painter) override {
-    auto* view = dynamic_cast<headset::CAudioRecordUI*>(control_);
+    auto* view = dynamic_cast<panels::CAudioRecordUI*>(control_);
     if (view == nullptr) {
       return;
     }
@@ -190,7 +190,7 @@ protected:
     const qreal sy = static_cast<qreal>(height()) / pos.Height();
     painter.setPen(Qt::NoPen);
     painter.setBrush(FromArgb(view->GetBarColor()));
-    for (const headset::CAudioRecordUI::Bar& bar : view->GetBars()) {
+    for (const panels::CAudioRecordUI::Bar& bar : view->GetBars()) {
       painter.drawRect(QRectF((bar.x - pos.left) * sx, (bar.top - pos.top) * sy, std::max(sx, 1.0),
                               (bar.bottom - bar.top) * sy));
     }
@@ -367,7 +367,7 @@ ControlWidget* CreateDeviceWidget(QtFrontend& frontend, ui::CControlUI& control,
   if (dynamic_cast<panels::CChartViewUI*>(&control) != nullptr) {
     return new ChartViewWidget(frontend, control, parent);
   }
-  if (dynamic_cast<headset::CAudioRecordUI*>(&control) != nullptr) {
+  if (dynamic_cast<panels::CAudioRecordUI*>(&control) != nullptr) {
     return new AudioRecordWidget(frontend, control, parent);
   }
   if (dynamic_cast<panels::CHandImgButtonUI*>(&control) != nullptr ||

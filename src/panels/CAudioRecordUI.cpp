@@ -1,12 +1,10 @@
-#include "headset/CAudioRecordUI.h"
+#include "panels/CAudioRecordUI.h"
 
 #include "ui/AttributeParse.h"
-#include "ui/ControlFactory.h"
 
 #include <algorithm>
-#include <memory>
 
-namespace quorvex::headset {
+namespace quorvex::panels {
 
 std::string_view CAudioRecordUI::GetClass() const {
   return "AudioRecord";
@@ -60,8 +58,4 @@ std::vector<CAudioRecordUI::Bar> CAudioRecordUI::GetBars() const {
   return bars;
 }
 
-void RegisterAudioControls(ui::CControlFactory& factory) {
-  factory.RegisterControl("AudioRecord", [] { return std::make_unique<CAudioRecordUI>(); });
-}
-
-} // namespace quorvex::headset
+} // namespace quorvex::panels

@@ -11,11 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace quorvex::ui {
-class CControlFactory;
-}
-
-namespace quorvex::headset {
+namespace quorvex::panels {
 
 inline constexpr int kAudioRecordLevels = 500;
 inline constexpr int kAudioRecordFullScale = 8192;
@@ -50,7 +46,4 @@ private:
   ui::Argb barColor_ = 0xFF000000u;
 };
 
-// Registers the class under "AudioRecord".
-void RegisterAudioControls(ui::CControlFactory& factory);
-
-} // namespace quorvex::headset
+} // namespace quorvex::panels

@@ -1,10 +1,10 @@
-#include "headset/CAudioRecordUI.h"
+#include "panels/CAudioRecordUI.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace quorvex::headset {
+namespace quorvex::panels {
 namespace {
 
 TEST(AudioRecordUI, OneBarEveryTwoPixelsScaledToTheHeightAndKeptInside) {
@@ -32,4 +32,4 @@ TEST(AudioRecordUI, OneBarEveryTwoPixelsScaledToTheHeightAndKeptInside) {
 }
 
 } // namespace
-} // namespace quorvex::headset
+} // namespace quorvex::panels
