@@ -72,6 +72,12 @@ public:
   // Profile reset: the shipped "AudioFile.json" replaces the user's.
   void ResetToDefault();
   const headset::AudioSettingsFile& Settings() const { return settings_; }
+  // The four styles' names for the lighting panel's style list; a style without a name
+  // shows its default name (the text key of the style window's default).
+  std::vector<std::string> StyleNames() const;
+  // "itemselect" of "light_combo_audiomodeSelect": `style` becomes the selected style, is
+  // stored, and its colour goes to the capture program. False for a style out of range.
+  bool SelectStyle(int style);
 
   // A block from the capture program (kinds 1 and 2; others are ignored). Every third
   // level block goes to `firstKeyboardPage`'s OnAudioLevels, band blocks to its

@@ -320,6 +320,8 @@ private:
   // Audio-lighting controls and the capture program following music lighting.
   bool OnAudioNotify(ui::TNotifyUI& msg);
   void UpdateAudioCapture();
+  // The music styles' names and the selected one in every keyboard's lighting panel.
+  void ShowAudioStyles();
   // The recording in progress: its page, the hook mode its input goes to, whether Alt
   // is held (keys then arrive as system keys).
   devices::CQuorvexUSBDevice* recordingPage_ = nullptr;

@@ -6,8 +6,10 @@
 
 #include "devices/CQuorvexUSBDevice.h"
 #include "panels/CAudioRecordUI.h"
+#include "panels/CLightControlUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/PeerLink.h"
+#include "ui/Combo.h"
 #include "ui/Control.h"
 #include "ui/PaintManager.h"
 #include "ui/Progress.h"
@@ -62,6 +64,27 @@ AudioLighting::~AudioLighting() {
 void AudioLighting::Load() {
   settings_.Load();
   SendStyleColour();
+}
+
+std::vector<std::string> AudioLighting::StyleNames() const {
+  std::vector<std::string> names;
+  const headset::AudioStyleRecord& styles = settings_.Styles();
+  for (std::size_t k = 0; k < styles.names.size(); ++k) {
+    names.push_back(styles.names[k].empty() ? "audio_style_default_name" + std::to_string(k + 1)
+                                            : styles.names[k]);
+  }
+  return names;
+}
+
+bool AudioLighting::SelectStyle(int style) {
+  if (style < 0 || style >= headset::kAudioStyleCount) {
+    return false;
+  }
+  headset::AudioStyleRecord styles = settings_.Styles();
+  styles.style = static_cast<std::uint8_t>(style);
+  settings_.StoreStyles(styles);
+  SendStyleColour();
+  return true;
 }
 
 void AudioLighting::ResetToDefault() {
@@ -282,7 +305,17 @@ bool CMainWnd::OnAudioNotify(ui::TNotifyUI& msg) {
   }
   const std::string& name = msg.sender->GetName();
   if (msg.type == ui::notify::kClick && name == "music_setting_btn") {
-    audio_->OnMusicSettingClick(GetContext(), GetHWND(), windowDpi_);
+    if (audio_->OnMusicSettingClick(GetContext(), GetHWND(), windowDpi_) ==
+        windows::kMusicConfirmed) {
+      ShowAudioStyles(); // names may have changed
+    }
+    return true;
+  }
+  if (msg.type == ui::notify::kItemSelect && name == "light_combo_audiomodeSelect") {
+    if (const auto* combo = dynamic_cast<const ui::CComboUI*>(msg.sender)) {
+      audio_->SelectStyle(combo->GetCurSel());
+      ShowAudioStyles(); // every keyboard's list shows the one selection
+    }
     return true;
   }
   if (msg.type == ui::notify::kValueChanged &&
@@ -302,6 +335,19 @@ bool CMainWnd::OnAudioNotify(ui::TNotifyUI& msg) {
     return true;
   }
   return audio_->OnAudioColourNotify(msg, CurrentPage());
+}
+
+void CMainWnd::ShowAudioStyles() {
+  if (audio_ == nullptr) {
+    return;
+  }
+  const std::vector<std::string> names = audio_->StyleNames();
+  for (devices::CQuorvexUSBDevice* page : Pages(Family::kKeyboard)) {
+    if (auto* panel = dynamic_cast<panels::CLightControlUI*>(
+            ui::CPaintManagerUI::FindSubControlByName(page, "LightControlItem"))) {
+      panel->SetAudioStyles(names, audio_->Settings().Styles().style);
+    }
+  }
 }
 
 void CMainWnd::UpdateAudioCapture() {

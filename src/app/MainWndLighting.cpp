@@ -185,6 +185,7 @@ void CMainWnd::RefreshLightPanel(devices::CQuorvexUSBDevice* page) {
     panel->SetModeList(keyboard->GetModeNames(), keyboard->GetModeVisible(), 4, 4);
     panel->SetZoneNames(keyboard->GetAreaModeNames());
     panel->SetCustomNames(keyboard->GetCustomModeNames());
+    ShowAudioStyles();
   } else if (auto* mouse = dynamic_cast<devices::CQuorvexMouseDevice*>(page)) {
     panel->SetModeList(mouse->GetModeLists().names, mouse->GetModeLists().visible, 4, 4);
   } else if (auto* pad = dynamic_cast<devices::CQuorvexMousePadDevice*>(page)) {

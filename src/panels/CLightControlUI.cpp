@@ -253,6 +253,17 @@ int CLightControlUI::GetZoneMode() const {
   return SelectionOf(FindAs<ui::CComboUI>("light_combo_ZZCCmodeSelect"));
 }
 
+void CLightControlUI::SetAudioStyles(const std::vector<std::string>& names, int selected) {
+  FillCombo("light_combo_audiomodeSelect", names, nullptr);
+  if (auto* combo = FindAs<ui::CComboUI>("light_combo_audiomodeSelect")) {
+    combo->SelectItem(selected, false, false);
+  }
+}
+
+int CLightControlUI::GetAudioStyle() const {
+  return SelectionOf(FindAs<ui::CComboUI>("light_combo_audiomodeSelect"));
+}
+
 int CLightControlUI::GetCustomGroup() const {
   return SelectionOf(FindAs<ui::CComboUI>("light_combo_custommodeSelect"));
 }

@@ -66,6 +66,10 @@ public:
   // ("light_combo_custommodeSelect"); each keeps its selection where it still exists.
   void SetZoneNames(const std::vector<std::string>& names);
   void SetCustomNames(const std::vector<std::string>& names);
+  // The music lighting's styles ("light_combo_audiomodeSelect"), with `selected` chosen
+  // (no notification); the chosen one, or -1.
+  void SetAudioStyles(const std::vector<std::string>& names, int selected);
+  int GetAudioStyle() const;
 
   // Shows `info`: mode, sliders, colour edits, palette and colour button, multi-colour,
   // zone mode and direction; then the mode control table for the device type and mode.

@@ -157,6 +157,24 @@ TEST_F(AudioLightingTest, AudioTabColoursChangeTheCurrentPagesProfile) {
   EXPECT_FALSE(audio.OnAudioColourNotify(notify("click", option), nullptr));
 }
 
+TEST_F(AudioLightingTest, ChoosingAStyleStoresItAndSendsItsColour) {
+  AudioLighting audio(Options());
+  audio.Load();
+  EXPECT_EQ(audio.StyleNames()[2], "第三组"); // the shipped names
+  ASSERT_TRUE(audio.SelectStyle(2));
+  EXPECT_FALSE(audio.SelectStyle(4));
+  EXPECT_EQ(audio.Settings().Styles().style, 2);
+  ASSERT_EQ(peers.copies.size(), 2u); // start-up, then the choice
+  const std::vector<std::uint8_t>& sent = std::get<2>(peers.copies.back());
+  EXPECT_EQ(sent[0], 9); // the shipped third style: 9, 0 (sent as 1), 9
+  EXPECT_EQ(sent[4], 1);
+  EXPECT_EQ(sent[8], 9);
+  // Kept for the next start.
+  AudioLighting again(Options());
+  again.Load();
+  EXPECT_EQ(again.Settings().Styles().style, 2);
+}
+
 TEST_F(AudioLightingTest, StartUpSendsTheStyleColourAndStopSendsTheCommandsAndEndsTheProgram) {
   // Stands in for the capture program: ignores the commands, ends on SIGTERM.
   const std::string program = user.File("capture.sh");
