@@ -72,8 +72,9 @@ public:
   // Profile reset: the shipped "AudioFile.json" replaces the user's.
   void ResetToDefault();
   const headset::AudioSettingsFile& Settings() const { return settings_; }
-  // The four styles' names for the lighting panel's style list; a style without a name
-  // shows its default name (the text key of the style window's default).
+  // The four styles' names for the lighting panel's style list; a style without a name,
+  // or with the shipped one, shows its default name (the text key of the style window's
+  // default, in the user's language).
   std::vector<std::string> StyleNames() const;
   // "itemselect" of "light_combo_audiomodeSelect": `style` becomes the selected style, is
   // stored, and its colour goes to the capture program. False for a style out of range.

@@ -67,11 +67,17 @@ void AudioLighting::Load() {
 }
 
 std::vector<std::string> AudioLighting::StyleNames() const {
+  // The shipped file names the styles in Chinese; those names, like empty ones, show as
+  // the default name in the user's language.
+  static constexpr std::array<std::string_view, headset::kAudioStyleCount> kShippedNames = {
+      "第一组", "第二组", "第三组", "第四组"};
   std::vector<std::string> names;
   const headset::AudioStyleRecord& styles = settings_.Styles();
   for (std::size_t k = 0; k < styles.names.size(); ++k) {
-    names.push_back(styles.names[k].empty() ? "audio_style_default_name" + std::to_string(k + 1)
-                                            : styles.names[k]);
+    const std::string& name = styles.names[k];
+    names.push_back(name.empty() || name == kShippedNames[k]
+                        ? "audio_style_default_name" + std::to_string(k + 1)
+                        : name);
   }
   return names;
 }

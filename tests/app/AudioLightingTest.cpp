@@ -160,7 +160,8 @@ TEST_F(AudioLightingTest, AudioTabColoursChangeTheCurrentPagesProfile) {
 TEST_F(AudioLightingTest, ChoosingAStyleStoresItAndSendsItsColour) {
   AudioLighting audio(Options());
   audio.Load();
-  EXPECT_EQ(audio.StyleNames()[2], "第三组"); // the shipped names
+  // The shipped names show in the user's language.
+  EXPECT_EQ(audio.StyleNames()[2], "audio_style_default_name3");
   ASSERT_TRUE(audio.SelectStyle(2));
   EXPECT_FALSE(audio.SelectStyle(4));
   EXPECT_EQ(audio.Settings().Styles().style, 2);
