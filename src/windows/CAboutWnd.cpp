@@ -56,24 +56,10 @@ void CAboutWnd::Notify(ui::TNotifyUI& msg) {
     return;
   }
   const CaptionButton button = CaptionButtonOf(msg.sender->GetName());
-  switch (button) {
-  case CaptionButton::kClose:
+  if (button == CaptionButton::kClose) {
     Close(0);
-    break;
-  case CaptionButton::kMinimize:
-    RunShowCommand(button, GetHWND());
-    break;
-  case CaptionButton::kMaximize:
-  case CaptionButton::kRestore: {
-    RunShowCommand(button, GetHWND());
-    // The desktop reports the state it reached; headless the command is taken as done.
-    const ui::IDesktopServices* desktop = ui::GetDesktopServices();
-    ShowZoomed(desktop != nullptr ? desktop->IsMaximized(GetHWND())
-                                  : button == CaptionButton::kMaximize);
-    break;
-  }
-  default:
-    break; // "menubtn" and "homepage_btn" have no action
+  } else if (const std::optional<bool> zoomed = RunShowCommand(button, GetHWND())) {
+    ShowZoomed(*zoomed); // "menubtn" and "homepage_btn" have no action
   }
 }
 

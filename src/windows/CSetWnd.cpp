@@ -445,14 +445,10 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
         tab->SelectItem(0);
       }
     } else {
-      const CaptionButton button = CaptionButtonOf(sender->GetName());
-      if (button == CaptionButton::kMaximize || button == CaptionButton::kRestore) {
-        RunShowCommand(button, GetHWND());
-        const ui::IDesktopServices* desktop = ui::GetDesktopServices();
-        ShowZoomed(desktop != nullptr ? desktop->IsMaximized(GetHWND())
-                                      : button == CaptionButton::kMaximize);
-      } else {
-        RunShowCommand(button, GetHWND()); // "menubtn", "homepage_btn": nothing
+      // "menubtn", "homepage_btn": nothing.
+      if (const std::optional<bool> zoomed =
+              RunShowCommand(CaptionButtonOf(sender->GetName()), GetHWND())) {
+        ShowZoomed(*zoomed);
       }
     }
   } else if (msg.type == ui::notify::kSelectChanged && Is(sender, "check_name_select")) {

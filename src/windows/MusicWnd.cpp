@@ -164,23 +164,10 @@ void MusicWnd::Notify(ui::TNotifyUI& msg) {
     return;
   }
   const CaptionButton button = CaptionButtonOf(name);
-  switch (button) {
-  case CaptionButton::kClose:
+  if (button == CaptionButton::kClose) {
     Close(kMusicCancelled);
-    break;
-  case CaptionButton::kMinimize:
-    RunShowCommand(button, GetHWND());
-    break;
-  case CaptionButton::kMaximize:
-  case CaptionButton::kRestore: {
-    RunShowCommand(button, GetHWND());
-    const ui::IDesktopServices* desktop = ui::GetDesktopServices();
-    ShowZoomed(desktop != nullptr ? desktop->IsMaximized(GetHWND())
-                                  : button == CaptionButton::kMaximize);
-    break;
-  }
-  default:
-    break;
+  } else if (const std::optional<bool> zoomed = RunShowCommand(button, GetHWND())) {
+    ShowZoomed(*zoomed);
   }
 }
 

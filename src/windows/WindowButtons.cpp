@@ -26,10 +26,11 @@ CaptionButton CaptionButtonOf(std::string_view name) {
   return CaptionButton::kNone;
 }
 
-void RunShowCommand(CaptionButton button, ui::WindowHandle window) {
+std::optional<bool> RunShowCommand(CaptionButton button, ui::WindowHandle window) {
+  const bool zoom = button == CaptionButton::kMaximize || button == CaptionButton::kRestore;
   ui::IDesktopServices* desktop = ui::GetDesktopServices();
   if (desktop == nullptr) {
-    return;
+    return zoom ? std::optional<bool>(button == CaptionButton::kMaximize) : std::nullopt;
   }
   switch (button) {
   case CaptionButton::kMinimize:
@@ -44,6 +45,7 @@ void RunShowCommand(CaptionButton button, ui::WindowHandle window) {
   default:
     break;
   }
+  return zoom ? std::optional<bool>(desktop->IsMaximized(window)) : std::nullopt;
 }
 
 void FollowDpiChange(ui::WParam wParam, ui::LParam lParam, const std::function<void(int)>& setDpi,

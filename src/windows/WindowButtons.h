@@ -6,6 +6,7 @@
 #include "ui/UiTypes.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace quorvex::windows {
@@ -16,8 +17,10 @@ enum class CaptionButton { kNone, kClose, kMinimize, kMaximize, kRestore, kMenu 
 CaptionButton CaptionButtonOf(std::string_view name);
 
 // Minimises, maximises or restores `window` through the desktop services; nothing
-// happens without them (headless) or for the other buttons.
-void RunShowCommand(CaptionButton button, ui::WindowHandle window);
+// happens without them (headless) or for the other buttons. For maximise and restore,
+// whether the window is now maximised: the state the desktop reports it reached, or
+// headless the command taken as done; nothing for the other buttons.
+std::optional<bool> RunShowCommand(CaptionButton button, ui::WindowHandle window);
 
 // A window's answer to a DPI change message (wParam low word: the new DPI; lParam: the
 // platform's rectangle for it, or 0): an accepted DPI goes to `setDpi`, then the window
