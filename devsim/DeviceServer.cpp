@@ -14,6 +14,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Reports taken from one packet connection in one turn of the serving loop.
+constexpr int kPacketsPerTurn = 32;
+
 // A pty carries bytes, not reports, but in canonical mode one read() hands over at most
 // one line, which is what hidraw does with one report. So every input report becomes a
 // line: it ends with the end-of-file character (which the reader never sees), and each
@@ -306,6 +309,15 @@ void DeviceServer::Serve(Connection& connection) {
   EmulatedDevice& device = *connection.device;
   if (connection.framing == Framing::Packet) {
     device.Receive(connection.index, buffer, static_cast<std::size_t>(n));
+    // A run of reports (a light frame) is served in one turn, a bounded number at a time
+    // so one busy connection does not keep the others waiting.
+    for (int more = 0; more < kPacketsPerTurn; ++more) {
+      const ssize_t next = ::recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (next <= 0) {
+        return; // nothing more now; an end of the connection shows at the next poll
+      }
+      device.Receive(connection.index, buffer, static_cast<std::size_t>(next));
+    }
     return;
   }
   // The application's writes arrive as one byte stream: each report is cut at the

@@ -390,6 +390,14 @@ void CQuorvexKeyboardDevice::OnDeviceReady() {
                    matrixPositions_ = read->info.MatrixPositions();
                    keyTableRead_ = true;
                    BuildKeyboardKeyMaps(keyMatrix_, matrixPositions_, KeyMatrixMap(), KeyLedMap());
+                   streamPositions_.assign(static_cast<std::size_t>(kKeyboardKeys), -1);
+                   for (const auto& [led, position] : KeyLedMap()) {
+                     if (led >= 0 && led < kKeyboardKeys && position >= 0 &&
+                         position + 2 < static_cast<int>(kLedStreamBytes) &&
+                         position != kKeyboardNoPosition) {
+                       streamPositions_[static_cast<std::size_t>(led)] = position;
+                     }
+                   }
                    LoadProfile();
                    if (read->settingsResult == link::kResultSuccess) {
                      TakeSettings(read->settings);
@@ -553,13 +561,10 @@ void CQuorvexKeyboardDevice::PushLedFrame() {
       }
       // Three bytes at the key's position, each LED overwriting the tail of the one
       // before: byte p ends up as the brightness of the key at position p.
-      const auto found = KeyLedMap().find(static_cast<int>(i));
-      if (found == KeyLedMap().end() || found->second < 0 ||
-          found->second + 2 >= static_cast<int>(kLedStreamBytes) ||
-          found->second == kKeyboardNoPosition) {
+      if (i >= streamPositions_.size() || streamPositions_[i] < 0) {
         continue;
       }
-      const auto p = static_cast<std::size_t>(found->second);
+      const auto p = static_cast<std::size_t>(streamPositions_[i]);
       stream[p] = static_cast<std::uint8_t>((led.red * led.alpha) >> 8);
       stream[p + 1] = static_cast<std::uint8_t>((led.green * led.alpha) >> 8);
       stream[p + 2] = static_cast<std::uint8_t>((led.blue * led.alpha) >> 8);

@@ -352,6 +352,9 @@ private:
   std::array<std::uint8_t, kKeyboardImageBytes> keyMatrix_{};
   std::array<std::uint8_t, kKeyboardImageBytes> ledPositions_{};
   int matrixPositions_ = 0;
+  // Where each LED's three bytes go in the LED stream (-1: nowhere), from the key LED map;
+  // a flat list, as the frame walks it for every LED.
+  std::vector<int> streamPositions_;
   bool keyTableRead_ = false;
   KeyboardSettingsBlock settings_{};
   KeyboardSettingsBlock previousSettings_{};

@@ -545,9 +545,8 @@ const platform::Clock* CQuorvexUSBDevice::PageClock() const {
 }
 
 void CQuorvexUSBDevice::SetPictureShown(bool shown) {
-  const bool becameShown = shown && !pictureShown_;
-  pictureShown_ = shown;
-  if (becameShown) {
+  const bool wasShown = pictureShown_.exchange(shown);
+  if (shown && !wasShown) {
     NotifyLedChange();
   }
 }

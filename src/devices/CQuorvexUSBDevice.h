@@ -269,14 +269,15 @@ public:
   // Host lighting: the application drives the LEDs. Switching it on for a keyboard
   // sends command 0x1C at once.
   void SetHostLighting(bool on);
-  bool IsHostLighting() const { return hostLighting_; }
+  bool IsHostLighting() const { return hostLighting_.load(); }
   void SetWindowActive(bool on) { windowActive_ = on; }
   bool IsWindowActive() const { return windowActive_; }
   // Whether the window shows this page's picture (active, the page in front). Only then
   // does PushLedFrame paint the light buttons; becoming shown brings the next frame
-  // forward, so the picture is current at once. Shown until told otherwise.
+  // forward, so the picture is current at once. Shown until told otherwise. Both flags
+  // are set on the UI thread and may be read on any.
   void SetPictureShown(bool shown);
-  bool IsPictureShown() const { return pictureShown_; }
+  bool IsPictureShown() const { return pictureShown_.load(); }
 
   // UI thread: what runs after the page refreshed its panels (RefreshPanels), for the
   // panels the main window keeps above the page (key tips, lighting panel ...).
@@ -544,10 +545,10 @@ private:
   int currentKey_ = -1;
   int lightListIndex_ = 0;
   std::atomic<bool> wireless_{false};
-  bool hostLighting_ = false;
+  std::atomic<bool> hostLighting_{false};
   std::function<void()> refreshHook_;
   bool windowActive_ = false;
-  bool pictureShown_ = true;
+  std::atomic<bool> pictureShown_{true};
 
   std::unordered_map<int, int> keyMatrixMap_;
   std::unordered_map<int, int> keyLedMap_;

@@ -12,9 +12,12 @@
 namespace quorvex::headset {
 
 namespace {
-// A changed frame goes out at most this often (twelve reports each; the eye sees no
-// difference, the USB link and the CPU do); an unchanged one once a second.
+// The headset's frames come at most this often (twelve reports each; the eye sees no
+// difference, the USB link and the CPU do): its lighting worker looks once per gap, and
+// frames from the window's thread keep to it. An unchanged frame goes again once a second.
 constexpr std::chrono::milliseconds kMinFrameGap{33};
+// A frame the kernel has not taken by then is dropped; the next one follows.
+constexpr std::uint32_t kFrameWriteTimeoutMs = 100;
 } // namespace
 
 CQuorvexHS6533Device::CQuorvexHS6533Device()
@@ -29,7 +32,6 @@ CQuorvexHS6533Device::~CQuorvexHS6533Device() {
   }
   StopSyncWorkers();
   CloseChannel();
-  frameWorker_.Stop(devices::kWorkerStopBound);
 }
 
 std::string_view CQuorvexHS6533Device::GetClass() const {
@@ -181,38 +183,44 @@ void CQuorvexHS6533Device::PushLedFrame() {
     shown[3 * i + 2] = static_cast<std::uint8_t>((leds[i].blue * leds[i].alpha) >> 8);
   }
   FinishLedFrame(std::min(3 * leds.size(), shown.size()), false);
-  const HeadsetFrame frame = EncodeHeadsetFrame(leds);
-  const platform::Clock::TimePoint now = PageClock()->Now();
-  const bool changed = !frameSent_ || frame != lastFrame_;
-  const auto gap = now - lastFrameAt_;
-  if (!IsChannelOpen() ||
-      (frameSent_ && gap < (changed ? kMinFrameGap : devices::kStreamRefresh))) {
+  // Frames the lighting worker made went out from its thread already (WriteFrame); this
+  // sends what others wrote (synchronised lighting) and the keep-alive frame.
+  SendFrame(EncodeHeadsetFrame(leds), true);
+}
+
+void CQuorvexHS6533Device::SendFrame(const HeadsetFrame& frame, bool gapped) {
+  if (!IsChannelOpen()) {
     return;
   }
-  lastFrame_ = frame;
-  frameSent_ = true;
-  lastFrameAt_ = now;
-  // The results are not acted on: the next frame follows soon. A frame never holds up a
-  // command: while one runs, the frame is dropped.
-  frameWorker_.Post(
-      {devices::kJobLedStream, "headset frame",
-       [channel = &GetChannel(), frame] {
-         std::lock_guard stream(channel->streamLock());
-         std::unique_lock command(channel->commandLock(), std::try_to_lock);
-         if (channel->busy() || !command.owns_lock()) {
-           platform::DebugOutput("放弃灯光数据");
-           return 0;
-         }
-         // The twelve reports in one trip to the node's write lane.
-         static_assert(sizeof(HeadsetFrame) == kHeadsetFrameReports * kHeadsetFrameReportBytes);
-         std::size_t written = 0;
-         return channel->transportA().writeReports(
-                    reinterpret_cast<const std::uint8_t*>(frame.data()), kHeadsetFrameReportBytes,
-                    frame.size(), &written, link::kDirectTimeoutMs)
-                    ? 1
-                    : 0;
-       },
-       nullptr});
+  const platform::Clock::TimePoint now = PageClock()->Now();
+  // One sender at a time, so frames reach the lane in the order they were decided on.
+  std::lock_guard lock(frameLock_);
+  const bool changed = !frameSent_ || frame != lastFrame_;
+  const auto wait = !changed ? platform::Clock::Duration(devices::kStreamRefresh)
+                             : (gapped ? platform::Clock::Duration(kMinFrameGap)
+                                       : platform::Clock::Duration::zero());
+  if (frameSent_ && now - lastFrameAt_ < wait) {
+    return;
+  }
+  // A frame never waits for a command or the device: while a command holds the channel,
+  // or the lane still sends the last frame, this one is dropped (and goes out with the
+  // next frame or the refresh).
+  link::CDeviceChannel& channel = GetChannel();
+  std::unique_lock command(channel.commandLock(), std::try_to_lock);
+  if (channel.busy() || !command.owns_lock()) {
+    platform::DebugOutput("放弃灯光数据");
+    return;
+  }
+  // The twelve reports in one trip to the node's write lane; nobody waits for the kernel
+  // and the results are not acted on: the next frame follows soon.
+  static_assert(sizeof(HeadsetFrame) == kHeadsetFrameReports * kHeadsetFrameReportBytes);
+  if (channel.transportA().offerReports(reinterpret_cast<const std::uint8_t*>(frame.data()),
+                                        kHeadsetFrameReportBytes, frame.size(),
+                                        kFrameWriteTimeoutMs)) {
+    lastFrame_ = frame;
+    frameSent_ = true;
+    lastFrameAt_ = now;
+  }
 }
 
 void CQuorvexHS6533Device::OnDeviceSyncRequest() {
@@ -296,14 +304,23 @@ lighting::LightTargetState CQuorvexHS6533Device::ReadLightState() {
 }
 
 void CQuorvexHS6533Device::WriteFrame(std::span<const lighting::LedColour> frame) {
+  std::vector<devices::LedColour> leds;
   {
     std::lock_guard lock(LedLock());
-    std::vector<devices::LedColour>& leds = Leds();
-    std::copy_n(frame.begin(), std::min(frame.size(), leds.size()), leds.begin());
+    std::vector<devices::LedColour>& list = Leds();
+    std::copy_n(frame.begin(), std::min(frame.size(), list.size()), list.begin());
+    leds = list;
   }
-  // Setting LED 0 to what it now holds tells the selector item that a frame waits.
-  const auto [rgba, flags] = GetLedColour(0);
-  SetLedColour(0, rgba, flags);
+  // The headset's frame goes out from here, so the device's lights do not wait for the
+  // window's thread (which has nothing to do while the picture is not shown).
+  if (IsHostLighting()) {
+    SendFrame(EncodeHeadsetFrame(leds), false);
+  }
+  if (IsPictureShown()) {
+    // Setting LED 0 to what it now holds tells the selector item that a frame waits.
+    const auto [rgba, flags] = GetLedColour(0);
+    SetLedColour(0, rgba, flags);
+  }
 }
 
 // --- sound operations ---

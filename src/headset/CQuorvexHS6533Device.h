@@ -143,6 +143,10 @@ private:
   lighting::LightTargetState ReadLightState() override;
   void WriteFrame(std::span<const lighting::LedColour> frame) override;
   void FrameReady() override {}
+  // Hands the twelve reports of `frame` to the headset without waiting (any thread): a
+  // changed frame (with `gapped`, not sooner than kMinFrameGap after the last one), an
+  // unchanged one again once devices::kStreamRefresh has passed.
+  void SendFrame(const HeadsetFrame& frame, bool gapped);
   // The effect parameters from the light record (effect, brightness, speed, colours)
   // and the lighting state (direction), for the worker; UI thread.
   void PublishLightParams();
@@ -162,11 +166,10 @@ private:
   devices::CLightModeListReader modeListReader_;
   devices::LightModeLists lists_;
   HeadsetLightRecord lightRecord_{};
-  HeadsetFrame lastFrame_{};
-  bool frameSent_ = false;
-  platform::Clock::TimePoint lastFrameAt_{};
-  // Frames go out here, apart from the command groups; it stops before the page goes.
-  devices::CDeviceWorker frameWorker_{"qx-hsframe", nullptr};
+  std::mutex frameLock_;
+  HeadsetFrame lastFrame_{};                 // under frameLock_
+  bool frameSent_ = false;                   // under frameLock_
+  platform::Clock::TimePoint lastFrameAt_{}; // under frameLock_
   std::mutex paramsLock_;
   lighting::LightParams params_; // under paramsLock_
   std::unique_ptr<lighting::CLightingWorker> lighting_;

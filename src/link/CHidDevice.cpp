@@ -257,17 +257,15 @@ bool CHidDevice::write(const std::uint8_t* buffer, std::size_t length, std::size
   return Transfer(false, nullptr, buffer, length, transferred, timeoutMs);
 }
 
-bool CHidDevice::writeReports(const std::uint8_t* reports, std::size_t reportLength,
-                              std::size_t count, std::size_t* transferred,
-                              std::uint32_t timeoutMs) {
-  if (reportLength == 0 || count == 0) {
-    if (transferred != nullptr) {
-      *transferred = 0;
-    }
+bool CHidDevice::offerReports(const std::uint8_t* reports, std::size_t reportLength,
+                              std::size_t count, std::uint32_t timeoutMs) {
+  if (reports == nullptr || reportLength == 0 || count == 0) {
     return false;
   }
-  return Transfer(false, nullptr, reports, reportLength * count, transferred, timeoutMs, -1,
-                  nullptr, reportLength);
+  // The lane only takes the reports over, so it is reached under the state lock: a
+  // close cannot take it away meanwhile.
+  std::lock_guard lock(stateMutex_);
+  return lane_ != nullptr && lane_->Offer(reports, reportLength * count, timeoutMs, reportLength);
 }
 
 CHidDevice::ReadEnd CHidDevice::readUntilStopped(std::uint8_t* buffer, std::size_t length,
@@ -279,7 +277,7 @@ CHidDevice::ReadEnd CHidDevice::readUntilStopped(std::uint8_t* buffer, std::size
 
 bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint8_t* writeData,
                           std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs,
-                          int stopFd, ReadEnd* end, std::size_t writeReportLength) {
+                          int stopFd, ReadEnd* end) {
   if (transferred != nullptr) {
     *transferred = 0;
   }
@@ -317,8 +315,7 @@ bool CHidDevice::Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint
   int dropped = 0;
   if (!isRead && lane != nullptr) {
     std::size_t written = 0;
-    ok = lane->Write(writeData, length, &written, timeoutMs, cancelFd_, writeReportLength) ==
-         WriteOutcome::Written;
+    ok = lane->Write(writeData, length, &written, timeoutMs, cancelFd_) == WriteOutcome::Written;
     if (transferred != nullptr) {
       *transferred = written;
     }

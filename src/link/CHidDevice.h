@@ -116,10 +116,12 @@ public:
   bool write(const std::uint8_t* buffer, std::size_t length, std::size_t* transferred,
              std::uint32_t timeoutMs);
   // `count` reports of `reportLength` bytes each, one after the other, as `write` sends
-  // them, in one trip to the node's write lane (a frame of many short reports); true when
-  // the kernel took all of them within `timeoutMs`. `transferred`: the bytes taken.
-  bool writeReports(const std::uint8_t* reports, std::size_t reportLength, std::size_t count,
-                    std::size_t* transferred, std::uint32_t timeoutMs);
+  // them, in one trip to the node's write lane (a frame of many short reports), without
+  // waiting for the kernel: true when the lane took them (it was idle). The first report
+  // the node refuses ends the run; the lane gives up after `timeoutMs`. A `write` that
+  // comes meanwhile goes after the run.
+  bool offerReports(const std::uint8_t* reports, std::size_t reportLength, std::size_t count,
+                    std::uint32_t timeoutMs);
 
   // How a read without time-out ended.
   enum class ReadEnd { kReport, kStopped, kGone };
@@ -148,7 +150,7 @@ public:
 private:
   bool Transfer(bool isRead, std::uint8_t* readBuffer, const std::uint8_t* writeData,
                 std::size_t length, std::size_t* transferred, std::uint32_t timeoutMs,
-                int stopFd = -1, ReadEnd* end = nullptr, std::size_t writeReportLength = 0);
+                int stopFd = -1, ReadEnd* end = nullptr);
   bool ReadCapabilities(const platform::hid::HidInterfaceInfo& info);
   void FreeCapabilities();
 

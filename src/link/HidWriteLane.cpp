@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quorvex::link {
 
@@ -28,6 +29,12 @@ void Drain(int fd) {
   [[maybe_unused]] const ssize_t n = ::read(fd, &value, sizeof value);
 }
 
+// The report length of a run: `reportLength` when it cuts `length` into whole reports,
+// otherwise 0 (one report).
+std::size_t RunLength(std::size_t length, std::size_t reportLength) {
+  return reportLength > 0 && reportLength < length && length % reportLength == 0 ? reportLength : 0;
+}
+
 } // namespace
 
 struct HidWriteLane::Shared {
@@ -46,6 +53,8 @@ struct HidWriteLane::Shared {
 
   std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable offerDone; // an offered run finished
+  bool offered = false;              // the pending or running run has no waiter
   std::vector<std::uint8_t> pending;
   std::size_t reportLength = 0; // 0: `pending` is one report
   bool hasPending = false;
@@ -83,6 +92,7 @@ void HidWriteLane::Stop() {
     inKernel = shared_->inKernel;
   }
   shared_->wake.notify_all();
+  shared_->offerDone.notify_all();
   if (!thread_.joinable()) {
     return;
   }
@@ -105,7 +115,14 @@ WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, s
                             : Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::uint64_t sequence = 0;
   {
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
+    // An offered run (a frame) is short; a write goes after it rather than failing.
+    const auto offerOver = [&s] { return s.stop || !s.offered; };
+    if (deadline == Clock::time_point::max()) {
+      s.offerDone.wait(lock, offerOver);
+    } else {
+      s.offerDone.wait_until(lock, deadline, offerOver);
+    }
     if (s.stop || !thread_.joinable()) {
       return WriteOutcome::Failed;
     }
@@ -114,7 +131,7 @@ WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, s
     }
     Drain(s.doneFd); // a late report's completion must not answer for this one
     s.pending.assign(data, data + length);
-    s.reportLength = reportLength > 0 && reportLength < length ? reportLength : 0;
+    s.reportLength = RunLength(length, reportLength);
     s.hasPending = true;
     s.giveUpAt = deadline;
     sequence = ++s.submitted;
@@ -161,20 +178,60 @@ WriteOutcome HidWriteLane::Write(const std::uint8_t* data, std::size_t length, s
   }
 }
 
-// Lane thread: one report to the kernel, looking again while the node refuses it for now
-// (until the writer's deadline). The system call's result; `error` its errno.
-ssize_t HidWriteLane::WriteOne(Shared& s, const std::uint8_t* data, std::size_t length,
-                               int& error) {
+bool HidWriteLane::Offer(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs,
+                         std::size_t reportLength) {
+  Shared& s = *shared_;
+  const bool onCallersThread = s.connection->WritesNeverWait();
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.stop || !thread_.joinable() || s.inKernel || s.hasPending || length == 0) {
+      return false;
+    }
+    s.offered = true;
+    if (onCallersThread) {
+      s.inKernel = true; // this thread writes; the lane keeps out meanwhile
+    } else {
+      s.pending.assign(data, data + length);
+      s.reportLength = RunLength(length, reportLength);
+      s.hasPending = true;
+      s.giveUpAt = Clock::now() + std::chrono::milliseconds(timeoutMs);
+      ++s.submitted;
+    }
+  }
+  if (!onCallersThread) {
+    s.wake.notify_one();
+    return true;
+  }
+  // A node whose writes never wait takes the run here: handing it to the lane's thread
+  // would only cost a wake-up. What it cannot take now is dropped with the frame.
+  const std::size_t run = RunLength(length, reportLength);
+  const std::size_t each = run > 0 ? run : length;
+  int error = 0;
+  s.connection->WriteRun(data, each, length / each, error);
+  {
+    std::lock_guard lock(s.mutex);
+    s.inKernel = false;
+    s.offered = false;
+  }
+  s.offerDone.notify_all();
+  return true;
+}
+
+// Lane thread: `count` reports of `length` bytes to the kernel, looking again while the
+// node refuses one for now (until the writer's deadline). The reports taken whole;
+// `error` the errno of the first that was not.
+std::size_t HidWriteLane::WriteRun(Shared& s, const std::uint8_t* data, std::size_t length,
+                                   std::size_t count, int& error) {
+  std::size_t taken = 0;
   for (;;) {
-    const ssize_t n = s.connection->Write(data, length);
-    error = errno;
-    if (n >= 0 || (error != EAGAIN && error != EINTR)) {
-      return n;
+    taken += s.connection->WriteRun(data + taken * length, length, count - taken, error);
+    if (taken == count || (error != EAGAIN && error != EINTR)) {
+      return taken;
     }
     {
       std::lock_guard lock(s.mutex);
       if (s.stop || Clock::now() >= s.giveUpAt) {
-        return n;
+        return taken;
       }
     }
     pollfd fd{s.connection->PollFd(), POLLOUT, 0};
@@ -202,28 +259,25 @@ void HidWriteLane::Run(std::shared_ptr<Shared> shared) {
       sequence = s.submitted;
     }
     // The reports in turn; the first the kernel does not take whole ends the run.
-    ssize_t total = 0;
     int error = 0;
-    for (std::size_t at = 0; at < reports.size(); at += reportLength) {
-      const std::size_t length = std::min(reportLength, reports.size() - at);
-      const ssize_t n = WriteOne(s, reports.data() + at, length, error);
-      if (n < 0) {
-        total = at == 0 ? n : total;
-        break;
-      }
-      total += n;
-      if (static_cast<std::size_t>(n) != length) {
-        break;
-      }
-    }
+    const std::size_t count = reportLength > 0 ? reports.size() / reportLength : 0;
+    const std::size_t taken = WriteRun(s, reports.data(), reportLength, count, error);
+    const ssize_t total =
+        taken == 0 && error != 0 ? -1 : static_cast<ssize_t>(taken * reportLength);
+    bool offered = false;
     {
       std::lock_guard lock(s.mutex);
       s.inKernel = false;
       s.completed = sequence;
       s.result = total;
       s.error = error;
+      offered = std::exchange(s.offered, false);
     }
-    Signal(s.doneFd);
+    if (offered) {
+      s.offerDone.notify_all();
+    } else {
+      Signal(s.doneFd);
+    }
   }
 }
 

@@ -14,8 +14,8 @@
 // and Stop() never waits for it. The lane owns a reference to the connection, so the
 // descriptor is closed only when the last system call on it has returned.
 //
-// Threads: Write from one thread at a time (CHidDevice serialises its writers);
-// Stop from any thread.
+// Threads: Write from one thread at a time (CHidDevice serialises its writers); Offer
+// and Stop from any thread.
 
 #include "platform/hid/HidBackend.h"
 
@@ -52,8 +52,16 @@ public:
   // byte count the kernel reported. With `reportLength` set, `data` is a run of reports
   // of that length, handed over one after the other in one trip to the lane (the first
   // one the kernel refuses ends the run); Written only when all were taken.
+  // A run the lane still sends for Offer is waited for first (within the deadline).
   WriteOutcome Write(const std::uint8_t* data, std::size_t length, std::size_t* written,
                      std::uint32_t timeoutMs, int cancelFd, std::size_t reportLength = 0);
+  // Hands `data` (as Write, a run of reports with `reportLength` set) to the lane and
+  // returns at once; nobody waits for the outcome (for frames the next one replaces).
+  // The lane gives up on reports the node refuses for now after `timeoutMs`. A node
+  // whose writes never wait (HidConnection::WritesNeverWait) is written on the caller's
+  // thread. False, and nothing sent, while the lane is busy or stopped.
+  bool Offer(const std::uint8_t* data, std::size_t length, std::uint32_t timeoutMs,
+             std::size_t reportLength = 0);
   // True while a report is in the kernel (from the lane's point of view).
   bool InKernel() const;
   // Ends the lane. Returns at once: an idle thread is joined (it leaves as soon as it
@@ -64,7 +72,8 @@ public:
 private:
   struct Shared;
   static void Run(std::shared_ptr<Shared> shared);
-  static ssize_t WriteOne(Shared& s, const std::uint8_t* data, std::size_t length, int& error);
+  static std::size_t WriteRun(Shared& s, const std::uint8_t* data, std::size_t length,
+                              std::size_t count, int& error);
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +200,39 @@ TEST_F(HeadsetLightDeviceTest, ThePreviewRunsTheEffectOfTheLightRecord) {
   headset->PushLedFrame();
   ASSERT_TRUE(Until([&] { return device->LightReports().size() >= 12; }));
   EXPECT_EQ(device->LightReports()[1][8], 0x7F); // red of LED 12, 0x80 * 255 / 256
+}
+
+TEST_F(HeadsetLightDeviceTest, WorkerFramesReachTheHeadsetWithoutTheWindowsThread) {
+  // With the picture not on screen the window's thread has nothing to paint: the lighting
+  // worker sends the frames itself and does not wake the window for them.
+  std::atomic<int> wakes{0};
+  headset->SetLedChangeHook([&wakes] { wakes.fetch_add(1); });
+  headset->SetHostLighting(true);
+  headset->SetPictureShown(false);
+  headset->OnDeviceReady();
+  headset->ConsumeLedChange();
+  wakes = 0;
+  documents::LightInfo info;
+  info.selectItem = 3; // static
+  info.light = 4;
+  info.red = 0x80;
+  std::array<std::uint32_t, 4> words{};
+  std::memcpy(words.data(), &info, sizeof info);
+  headset->SetLightInfo(words[0], words[1], words[2], words[3]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto redOfLed12 = [&] {
+    const auto reports = device->LightReports();
+    return reports.size() >= 12 ? reports[reports.size() - 11][8] : -1;
+  };
+  while (redOfLed12() != 0x7F && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the window's loop stays still
+  }
+  EXPECT_EQ(redOfLed12(), 0x7F);
+  EXPECT_EQ(device->LightReports().size() % 12, 0u); // whole frames
+  EXPECT_EQ(wakes.load(), 0);
+  // Shown again, the picture asks for a frame at once.
+  headset->SetPictureShown(true);
+  EXPECT_EQ(wakes.load(), 1);
 }
 
 } // namespace

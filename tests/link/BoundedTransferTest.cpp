@@ -147,20 +147,39 @@ TEST_F(BoundedTransferTest, WriteTheKernelHoldsFailsAtItsDeadlineAndTheNextFails
   EXPECT_EQ(sent, sizeof frame);
 }
 
-TEST_F(BoundedTransferTest, ARunOfReportsGoesOutInOrderAndEndsAtTheFirstRefusal) {
+TEST_F(BoundedTransferTest, AnOfferedRunEndsAtTheFirstRefusalAndAWriteGoesAfterIt) {
   link::CHidDevice device;
   ASSERT_TRUE(device.open(FakeBackend::CommandPath(), true, true, true, false));
+  behaviour->failWrite = 2; // the second report of the run
+  ASSERT_TRUE(device.offerReports(frame, 16, 4, 1000));
+  // A command's write that comes meanwhile waits for the run instead of failing.
   std::size_t sent = 0;
-  ASSERT_TRUE(device.writeReports(frame, 16, 4, &sent, 1000));
-  EXPECT_EQ(sent, 64u);
-  EXPECT_EQ(behaviour->writesEntered, 4);
+  EXPECT_TRUE(device.write(frame, sizeof frame, &sent, 1000));
+  EXPECT_EQ(sent, sizeof frame);
+  EXPECT_EQ(behaviour->writesEntered, 3); // the reports after the refused one stay here
+}
 
-  behaviour->failWrite = 6; // the second report of the next run
-  EXPECT_FALSE(device.writeReports(frame, 16, 4, &sent, 1000));
-  EXPECT_EQ(sent, 16u);
-  EXPECT_EQ(behaviour->writesEntered, 6); // the reports after the refused one stay here
-  EXPECT_FALSE(device.writeStalled());
-  EXPECT_TRUE(device.write(frame, sizeof frame, &sent, 1000)); // the lane goes on
+TEST_F(BoundedTransferTest, WhileTheKernelHoldsAnOfferedReportOffersAreRefusedAndWritesEndInTime) {
+  behaviour->writesHang = true;
+  link::CHidDevice device;
+  ASSERT_TRUE(device.open(FakeBackend::CommandPath(), true, true, true, false));
+  ASSERT_TRUE(device.offerReports(frame, 16, 4, 1000));
+  for (int i = 0; i < 200 && !device.writeStalled(); ++i) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(device.writeStalled());
+  EXPECT_FALSE(device.offerReports(frame, 16, 4, 1000)); // dropped, not queued
+  std::size_t sent = 99;
+  EXPECT_FALSE(device.write(frame, sizeof frame, &sent, 50)); // at its deadline
+  EXPECT_EQ(behaviour->writesEntered, 1);
+
+  {
+    std::lock_guard lock(behaviour->mutex);
+    behaviour->released = true;
+  }
+  behaviour->release.notify_all();
+  EXPECT_TRUE(device.write(frame, sizeof frame, &sent, 5000)); // after the rest of the run
+  EXPECT_EQ(behaviour->writesEntered, 5);
 }
 
 TEST_F(BoundedTransferTest, CloseDoesNotWaitForAWriteTheKernelHolds) {

@@ -3,6 +3,7 @@
 #include "platform/hid/VirtualHidBackend.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,19 @@ HidBackend& FromEnvironment() {
 }
 
 } // namespace
+
+std::size_t HidConnection::WriteRun(const std::uint8_t* data, std::size_t length, std::size_t count,
+                                    int& error) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ssize_t n = Write(data + i * length, length);
+    if (n < 0 || static_cast<std::size_t>(n) != length) {
+      error = n < 0 ? errno : EIO;
+      return i;
+    }
+  }
+  error = 0;
+  return count;
+}
 
 HidBackend& CurrentHidBackend() {
   HidBackend* selected = g_selected.load(std::memory_order_acquire);

@@ -59,6 +59,15 @@ public:
   // from a thread of its own (link/HidWriteLane.h). -1 with EAGAIN when a node without
   // that behaviour cannot take the report now.
   virtual ssize_t Write(const std::uint8_t* data, std::size_t length) = 0;
+  // `count` reports of `length` bytes each, one after the other, as Write hands over
+  // each. Returns how many the node took whole before the first it did not; `error` is
+  // then that report's errno (EAGAIN: it cannot take it now). A node that can take
+  // several in one system call does so; this one writes them one by one.
+  virtual std::size_t WriteRun(const std::uint8_t* data, std::size_t length, std::size_t count,
+                               int& error);
+  // True for a node whose writes never wait (they fail with EAGAIN instead): a caller
+  // may write on its own thread.
+  virtual bool WritesNeverWait() const { return false; }
 };
 
 enum class HidEventKind { Added, Removed };

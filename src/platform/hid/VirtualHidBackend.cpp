@@ -1,9 +1,12 @@
 #include "platform/hid/VirtualHidBackend.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace quorvex::platform::hid {
@@ -44,6 +47,40 @@ public:
   }
   ssize_t Write(const std::uint8_t* data, std::size_t length) override {
     return ::send(fd_, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+  }
+  bool WritesNeverWait() const override { return true; }
+  // A run of reports in one system call (one message each), so the device's side is
+  // woken once for a whole frame.
+  std::size_t WriteRun(const std::uint8_t* data, std::size_t length, std::size_t count,
+                       int& error) override {
+    constexpr std::size_t kBatch = 64;
+    std::size_t sent = 0;
+    while (sent < count) {
+      const std::size_t batch = std::min(kBatch, count - sent);
+      std::array<iovec, kBatch> parts{};
+      std::array<mmsghdr, kBatch> messages{};
+      for (std::size_t i = 0; i < batch; ++i) {
+        parts[i].iov_base = const_cast<std::uint8_t*>(data + (sent + i) * length);
+        parts[i].iov_len = length;
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+      }
+      const int n = ::sendmmsg(fd_, messages.data(), static_cast<unsigned>(batch),
+                               MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n <= 0) {
+        error = n < 0 ? errno : EAGAIN;
+        return sent;
+      }
+      for (int i = 0; i < n; ++i) {
+        if (messages[static_cast<std::size_t>(i)].msg_len != length) {
+          error = EIO;
+          return sent + static_cast<std::size_t>(i);
+        }
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+    error = 0;
+    return sent;
   }
 
 private:
