@@ -36,6 +36,9 @@ void EmulatedDevice::Receive(std::size_t index, const std::uint8_t* data, std::s
     return;
   }
   Report report(data, data + length);
+  if (log_.size() >= kKeptFrames) {
+    log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kKeptFrames / 2));
+  }
   log_.push_back(LoggedFrame{index, report});
   HandleOutput(index, report);
 }

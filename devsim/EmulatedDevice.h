@@ -108,6 +108,9 @@ public:
   void SendInput(std::size_t index, Report report);
 
   void SetFaults(const FaultPlan& faults);
+  // The frames received, oldest first: the latest kKeptFrames at most, so a device that
+  // runs for hours (the demo's) does not keep every frame it was ever sent.
+  static constexpr std::size_t kKeptFrames = 32768;
   std::vector<LoggedFrame> Log() const;
   // Frames logged on interface `index` whose report ID is `reportId`.
   std::vector<Report> Frames(std::size_t index, std::uint8_t reportId) const;

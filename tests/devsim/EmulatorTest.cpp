@@ -163,6 +163,45 @@ TEST_F(EmulatorTest, HeadsetRecordsLightReportsAndKeepsItsLightRecord) {
   EXPECT_EQ(headset->LightReports()[0][2], 0xAA);
 }
 
+TEST_F(EmulatorTest, ARunOfReportsArrivesAsSeparateReportsAndTheLogKeepsTheLatest) {
+  auto headset = std::make_shared<devsim::HeadsetDevice>();
+  const auto nodes = server_.Plug(headset);
+  ASSERT_EQ(nodes.size(), 1u);
+  auto connection = platform::hid::VirtualHidBackend::Instance().Open(nodes[0], true, true);
+  ASSERT_NE(connection, nullptr);
+  std::uint8_t run[5][17] = {};
+  for (std::uint8_t i = 0; i < 5; ++i) {
+    run[i][0] = 0xFF;
+    run[i][1] = 0x22;
+    run[i][2] = 0xAA;
+    run[i][3] = i;
+  }
+  int error = -1;
+  ASSERT_EQ(connection->WriteRun(&run[0][0], 17, 5, error), 5u);
+  EXPECT_EQ(error, 0);
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (headset->LightReports().size() < 5 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto reports = headset->LightReports();
+  ASSERT_EQ(reports.size(), 5u);
+  for (std::uint8_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(reports[i].size(), 17u);
+    EXPECT_EQ(reports[i][3], i);
+  }
+
+  // A device that runs for hours keeps only its latest frames.
+  for (std::size_t i = 0; i < devsim::EmulatedDevice::kKeptFrames; ++i) {
+    run[4][3] = static_cast<std::uint8_t>(i);
+    headset->Receive(0, run[4], sizeof run[4]);
+  }
+  const auto log = headset->Log();
+  EXPECT_LE(log.size(), devsim::EmulatedDevice::kKeptFrames);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().bytes[3],
+            static_cast<std::uint8_t>(devsim::EmulatedDevice::kKeptFrames - 1));
+}
+
 TEST_F(EmulatorTest, ReceiverMouseAnswersForItsLink) {
   std::shared_ptr<devsim::CommandDevice> mouse = devsim::MakeReceiverMouse();
   ASSERT_EQ(server_.Plug(mouse).size(), 2u);
