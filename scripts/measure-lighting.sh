@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process CPU of quorvex-demo (four emulated devices) on a virtual display while
-# lighting previews run: the keyboard page shown with its lighting on a wave, the same
+# lighting previews run: the keyboard page shown with its lighting on a bright wave, the same
 # with the window hidden in the tray, then hidden again with the headset's lights still
 # (the application drives the headset's lights frame by frame whatever the window shows;
 # its default effect is a wave), and every device in synchronised lighting (breathing,
@@ -64,6 +64,11 @@ until "$demo" state 2>/dev/null | grep -q "items=.*headset.*page=keyboard.*busy=
 sleep 2
 "$demo" present >/dev/null
 "$demo" click "$(shown deng_Op_tab)" >/dev/null
+# Static first: it offers brightness and colour. Then a bright wave, so the picture has
+# something to follow (at the profile's brightness 0 it would stay dark).
+"$demo" select "$(shown light_combo_modeSelect)" 5 >/dev/null # static
+"$demo" set "$(shown deng_light_slider)" 4 >/dev/null
+"$demo" click "$(shown color_option_4)" >/dev/null
 "$demo" select "$(shown light_combo_modeSelect)" 1 >/dev/null # wave
 sleep 2
 echo "keyboard wave, window shown:  $(measure)"

@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include "frontend/qt/SkinImage.h"
+#include "frontend/qt/widgets/DeviceWidgets.h"
 
 #include <QPainter>
 
@@ -60,6 +61,41 @@ TEST(SkinImageTest, DescriptionsPlaceFadeMaskAndRefuse) {
   // Half faded: half the alpha.
   const QImage half = Paint(folder, "file='red.svg' fade='128'");
   EXPECT_NEAR(qAlpha(half.pixel(5, 5)), 128, 2);
+}
+
+TEST(SkinImageTest, AKeysLightTakesItsColourAndIsMadeAgainOnlyWhenSomethingChanged) {
+  App();
+  quorvex::test::TempDir dir;
+  const std::string folder = dir.path() + "/";
+  // A light with a see-through corner: the colour goes only where the picture is.
+  quorvex::test::WriteTextFile(dir.File("light.svg"),
+                               "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                               "<rect x='2' y='2' width='8' height='8' fill='#808080'/></svg>");
+  KeyLightCache cache;
+  const QSize size(20, 20);
+  const QImage& white = TintedLight(cache, "light.svg", folder, size, 0xFFFFFFFFu, 1.0);
+  EXPECT_EQ(white.pixel(10, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(qAlpha(white.pixel(1, 1)), 0);
+  const qint64 made = white.cacheKey();
+  // Another brightness (the alpha byte) is the same light; the window draws it fainter.
+  EXPECT_EQ(TintedLight(cache, "light.svg", folder, size, 0x40FFFFFFu, 1.0).cacheKey(), made);
+  // Another colour, size or scale makes it again.
+  const struct {
+    QSize size;
+    QRgb colour;
+    double scale;
+    QRgb expected;
+  } changes[] = {{size, 0xFFFF0000u, 1.0, qRgb(255, 0, 0)},
+                 {QSize(30, 30), 0xFFFF0000u, 1.0, qRgb(255, 0, 0)},
+                 {QSize(30, 30), 0xFF0000FFu, 2.0, qRgb(0, 0, 255)}};
+  qint64 last = made;
+  for (const auto& c : changes) {
+    const QImage& light = TintedLight(cache, "light.svg", folder, c.size, c.colour, c.scale);
+    EXPECT_NE(light.cacheKey(), last);
+    EXPECT_EQ(light.size(), c.size);
+    EXPECT_EQ(light.pixel(c.size.width() / 2, c.size.height() / 2), c.expected);
+    last = light.cacheKey();
+  }
 }
 
 } // namespace

@@ -36,9 +36,12 @@ protected:
   void PaintControl(QPainter& painter) override {
     ControlWidget::PaintControl(painter);
     if (auto* key = dynamic_cast<panels::CDeviceKeyButtonUI*>(control_)) {
-      PaintDeviceKeyParts(painter, rect(), *key, Scale());
+      PaintDeviceKeyParts(painter, rect(), *key, Scale(), light_);
     }
   }
+
+private:
+  KeyLightCache light_;
 };
 
 // Paints a picture button's device part above a plain widget that knows nothing of it.
@@ -68,12 +71,13 @@ protected:
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    PaintDeviceKeyParts(p, rect(), key_, host_.Scale());
+    PaintDeviceKeyParts(p, rect(), key_, host_.Scale(), light_);
   }
 
 private:
   ControlWidget& host_;
   panels::CDeviceKeyButtonUI& key_;
+  KeyLightCache light_;
 };
 
 // Draws the selection rectangle above the picture's buttons.
@@ -276,22 +280,34 @@ protected:
 
 } // namespace
 
+const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
+                          const std::string& folder, QSize size, QRgb colour, double scale) {
+  colour &= 0xFFFFFFu;
+  if (!cache.tinted.isNull() && cache.image == description && cache.size == size &&
+      cache.colour == colour && cache.scale == scale) {
+    return cache.tinted;
+  }
+  QImage light(size, QImage::Format_ARGB32_Premultiplied);
+  light.fill(Qt::transparent);
+  {
+    QPainter lp(&light);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setRenderHint(QPainter::SmoothPixmapTransform);
+    SkinImages::Draw(lp, light.rect(), description, folder, scale);
+    // Keep the picture's shape and shading, take the LED's colour.
+    lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    lp.fillRect(light.rect(), QColor::fromRgb(colour));
+  }
+  cache = KeyLightCache{description, size, colour, scale, std::move(light)};
+  return cache.tinted;
+}
+
 void PaintDeviceKeyParts(QPainter& painter, const QRect& r, const panels::CDeviceKeyButtonUI& key,
-                         double scale) {
+                         double scale, KeyLightCache& cache) {
   const std::string& folder = SkinFolder(key);
   const ui::Argb tint = key.GetLightTint();
   if (key.IsLit() && (tint >> 24) != 0 && !key.GetLightImage().empty()) {
-    QImage light(r.size(), QImage::Format_ARGB32_Premultiplied);
-    light.fill(Qt::transparent);
-    {
-      QPainter lp(&light);
-      lp.setRenderHint(QPainter::Antialiasing);
-      lp.setRenderHint(QPainter::SmoothPixmapTransform);
-      SkinImages::Draw(lp, light.rect(), key.GetLightImage(), folder, scale);
-      // Keep the picture's shape and shading, take the LED's colour.
-      lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      lp.fillRect(light.rect(), QColor::fromRgb(tint & 0xFFFFFF));
-    }
+    const QImage& light = TintedLight(cache, key.GetLightImage(), folder, r.size(), tint, scale);
     painter.save();
     painter.setOpacity(static_cast<double>(tint >> 24) / 255.0);
     painter.drawImage(r.topLeft(), light);

@@ -7,7 +7,10 @@
 
 #include "frontend/qt/ControlWidget.h"
 
+#include <QImage>
+#include <QSize>
 #include <Qt>
+#include <string>
 
 class QPainter;
 
@@ -23,11 +26,27 @@ namespace quorvex::frontend {
 // any other control (the front end then makes its usual widget).
 ControlWidget* CreateDeviceWidget(QtFrontend& frontend, ui::CControlUI& control, QWidget* parent);
 
+// A picture button's light image in one colour, kept between paints: a preview repaints
+// every key many times a second, mostly in the colour it had (the keyboard's keys light
+// in white; only their brightness, drawn as opacity, changes).
+struct KeyLightCache {
+  std::string image;
+  QSize size;
+  QRgb colour = 0;
+  double scale = 0;
+  QImage tinted;
+};
+
+// The light image `description` (of the skin in `folder`) at `size`, its shape and
+// shading kept and its colour `colour`; made again only when one of them changed.
+const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
+                          const std::string& folder, QSize size, QRgb colour, double scale);
+
 // A picture button's device part, drawn over its state images in `r`: the
 // "lightimage" in the LED's colour at the LED's brightness, the "keysetimage" while the
 // changed mark is set, and the band-selection frame.
 void PaintDeviceKeyParts(QPainter& painter, const QRect& r, const panels::CDeviceKeyButtonUI& key,
-                         double scale);
+                         double scale, KeyLightCache& cache);
 
 // For a front end that made a plain widget for a picture button: adds a child that
 // paints the device part above it (and follows its size). Null for other controls and
