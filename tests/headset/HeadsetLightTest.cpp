@@ -113,6 +113,20 @@ protected:
     server.UnplugAll();
   }
 
+  // The lighting panel's record as the page takes it.
+  void Apply(const documents::LightInfo& info) {
+    std::array<std::uint32_t, 4> words{};
+    std::memcpy(words.data(), &info, sizeof info);
+    headset->SetLightInfo(words[0], words[1], words[2], words[3]);
+  }
+  static documents::LightInfo StaticRed() {
+    documents::LightInfo info;
+    info.selectItem = 3; // static
+    info.light = 4;
+    info.red = 0x80;
+    return info;
+  }
+
   // Until `done` or 5 s; jobs' follow-ups run as the window would run them.
   bool Until(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -162,9 +176,7 @@ TEST_F(HeadsetLightDeviceTest, TheLightRecordIsWrittenAndReadBackAtTheProfilesPl
   info.light = 3;
   info.speed = 1;
   info.red = 0x40;
-  std::array<std::uint32_t, 4> words{};
-  std::memcpy(words.data(), &info, sizeof info);
-  headset->SetLightInfo(words[0], words[1], words[2], words[3]);
+  Apply(info);
   EXPECT_EQ(headset->WriteSettings(1, 0, 0, 0, 0), 1);
   ASSERT_TRUE(Until([&] { return device->Memory().settings[64 + 6] == 0x40; }));
   EXPECT_EQ(device->Memory().settings[64 + 3], 3); // 4 - speed
@@ -184,14 +196,8 @@ TEST_F(HeadsetLightDeviceTest, ThePreviewRunsTheEffectOfTheLightRecord) {
   headset->OnDeviceReady();
   lighting::CLightingWorker* worker = headset->LightingWorker();
   ASSERT_NE(worker, nullptr);
-  documents::LightInfo info;
-  info.selectItem = 3; // static
-  info.light = 4;
-  info.red = 0x80;
-  std::array<std::uint32_t, 4> words{};
-  std::memcpy(words.data(), &info, sizeof info);
   const std::uint64_t before = worker->Passes();
-  headset->SetLightInfo(words[0], words[1], words[2], words[3]);
+  Apply(StaticRed());
   ASSERT_TRUE(worker->WaitForPasses(before + 1, std::chrono::seconds(5)));
   ASSERT_TRUE(Until([&] { return headset->SnapshotLeds()[12].red == 0x80; }));
   EXPECT_EQ(headset->SnapshotLeds()[12].alpha, 255);
@@ -212,13 +218,7 @@ TEST_F(HeadsetLightDeviceTest, WorkerFramesReachTheHeadsetWithoutTheWindowsThrea
   headset->OnDeviceReady();
   headset->ConsumeLedChange();
   wakes = 0;
-  documents::LightInfo info;
-  info.selectItem = 3; // static
-  info.light = 4;
-  info.red = 0x80;
-  std::array<std::uint32_t, 4> words{};
-  std::memcpy(words.data(), &info, sizeof info);
-  headset->SetLightInfo(words[0], words[1], words[2], words[3]);
+  Apply(StaticRed());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   auto redOfLed12 = [&] {
     const auto reports = device->LightReports();
