@@ -341,40 +341,16 @@ void CDeviceOptionUI::FinishFirstConnection(int online) {
 
 void CDeviceOptionUI::OnFrame() {
   page_->ConsumeLedChange();
+  // The page streams the frame and, while its picture is on screen, sets the light
+  // buttons: each one repaints itself when its light changed, so a frame repaints only
+  // the keys that changed, never the whole picture.
   page_->PushLedFrame();
-  const bool changed = page_->LedFrameChanged();
-  // The frames follow the lighting every 5 ms (the device's stream needs them), but a
-  // screen shows about one picture in 16 ms: the picture repaints at most that often,
-  // and a change that came in between is painted with the next repaint.
-  repaintPending_ = repaintPending_ || changed;
-  if (repaintPending_ && IsItemSelected() && page_->IsWindowActive()) {
-    const platform::Clock::TimePoint now = GetManager()->GetLoop().GetClock().Now();
-    if (!repainted_ || now - lastRepaint_ >= kPictureFrame) {
-      if (ui::CControlUI* picture = page_->GetPictureContainer()) {
-        picture->Invalidate();
-      }
-      repainted_ = true;
-      lastRepaint_ = now;
-      repaintPending_ = false;
-    }
-  } else {
-    repaintPending_ = false; // not on screen: nothing to catch up with
-  }
   framesRunning_ = page_->IsChannelOpen();
   if (framesRunning_) {
     // A change of the LEDs runs the next frame at once (the page's LED change hook), so
-    // frames follow the lighting as its worker writes them. The timer only paints a
-    // change the picture had to put off, or sends the keep-alive frame.
-    std::uint32_t next = page_->IsWireless() ? kWirelessFrameMs : kIdleFrameMs;
-    if (repaintPending_) {
-      const platform::Clock::TimePoint now = GetManager()->GetLoop().GetClock().Now();
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(lastRepaint_ + kPictureFrame - now);
-      next =
-          std::min<std::uint32_t>(next, static_cast<std::uint32_t>(std::clamp<long long>(
-                                            left.count(), kCableFrameMs, kPictureFrame.count())));
-    }
-    Arm(kTimerFrame, next);
+    // frames follow the lighting as its worker writes them, at the worker's pace. The
+    // timer only sends the keep-alive frame.
+    Arm(kTimerFrame, page_->IsWireless() ? kWirelessFrameMs : kIdleFrameMs);
   }
 }
 

@@ -11,10 +11,8 @@
 //                           main window (0x0D03, 0) and retries after 3000 ms;
 //                           otherwise OnDeviceReady, then 1000 (5 ms), 1005 (50 ms,
 //                           power reporting) and, wireless, 1007 (2000 ms).
-//   1000 preview frame      PushLedFrame; the picture repaints when the frame changed
-//                           while the item is selected and the window active (at most
-//                           every kPictureFrame, a change in between is painted with
-//                           the next repaint, which the timer is armed for). A change
+//   1000 preview frame      PushLedFrame; the light buttons whose light changed repaint
+//                           themselves (while the page's picture is shown). A change
 //                           of the LEDs runs the frame at once (the page's LED change
 //                           hook), so frames follow the lighting worker; otherwise
 //                           again after 1000 ms (cable, the keep-alive frame) or
@@ -31,11 +29,9 @@
 //
 // UI thread only, except RequestTimerFromWorker.
 
-#include "platform/clock/Clock.h"
 #include "ui/BoxLayout.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,15 +56,10 @@ enum DeviceTimer : std::uint32_t {
   kTimerLinkWatch = 1007,
 };
 
-// Frame timer periods: the shortest wait for a put-off repaint, a cable device whose
-// lighting stands still (the keep-alive frame; a change runs the next frame at once), a
-// device behind a receiver.
-inline constexpr std::uint32_t kCableFrameMs = 5;
+// Frame timer periods: a cable device whose lighting stands still (the keep-alive frame;
+// a change runs the next frame at once), a device behind a receiver.
 inline constexpr std::uint32_t kIdleFrameMs = 1000;
 inline constexpr std::uint32_t kWirelessFrameMs = 500;
-// The device picture repaints at most this often (about a screen's refresh), however
-// often its LEDs change.
-inline constexpr std::chrono::milliseconds kPictureFrame{16};
 
 // After this many failed first-connection tries the failure count starts again at 0.
 inline constexpr int kFailureWrap = 20;
@@ -151,10 +142,6 @@ private:
   int subType_ = 0;
   int failures_ = 0;
   bool framesRunning_ = false; // the frame timer runs (first connection done, channel open)
-  // A changed frame waits for the picture's next repaint.
-  bool repaintPending_ = false;
-  bool repainted_ = false;
-  platform::Clock::TimePoint lastRepaint_{};
   std::shared_ptr<std::atomic<CDeviceOptionUI*>> self_;
 };
 
