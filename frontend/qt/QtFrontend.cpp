@@ -187,6 +187,12 @@ void QtFrontend::OnControlInvalidated(ui::CControlUI& control) {
   }
 }
 
+void QtFrontend::OnControlRepaint(ui::CControlUI& control) {
+  if (ControlWidget* w = WidgetOf(control)) {
+    w->update();
+  }
+}
+
 void QtFrontend::OnControlGeometryChanged(ui::CControlUI& control) {
   ControlWidget* w = WidgetOf(control);
   if (w == nullptr) {

@@ -61,6 +61,7 @@ public:
   void OnControlCreated(ui::CControlUI& control) override;
   void OnControlDestroyed(ui::CControlUI& control) override;
   void OnControlInvalidated(ui::CControlUI& control) override;
+  void OnControlRepaint(ui::CControlUI& control) override;
   void OnControlGeometryChanged(ui::CControlUI& control) override;
   void OnLayoutDone(ui::CPaintManagerUI& manager) override;
   void OnFocusChanged(ui::CPaintManagerUI& manager, ui::CControlUI* focus) override;

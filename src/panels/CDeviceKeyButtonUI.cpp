@@ -16,7 +16,7 @@ void CDeviceKeyButtonUI::SetLight(std::uint32_t colour, std::uint8_t alpha, bool
   lightColour_ = colour;
   lightAlpha_ = alpha;
   lit_ = lit;
-  Invalidate();
+  Repaint(); // a preview sets every key's light many times a second
 }
 
 ui::Argb CDeviceKeyButtonUI::GetLightTint() const {

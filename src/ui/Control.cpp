@@ -210,6 +210,12 @@ void CControlUI::Invalidate() {
   }
 }
 
+void CControlUI::Repaint() {
+  if (manager_ != nullptr) {
+    manager_->OnControlRepaint(this);
+  }
+}
+
 void CControlUI::NeedUpdate() {
   if (manager_ != nullptr) {
     manager_->NeedUpdate();

@@ -124,6 +124,9 @@ public:
 
   // --- repaint and relayout requests ---
   void Invalidate();
+  // Only how the control draws itself changed (a light it shows, say), not its state,
+  // text or attributes: it is drawn again and nothing else of it is looked at again.
+  void Repaint();
   // This control's size or placement rules changed: the window lays out again.
   void NeedUpdate();
   void NeedParentUpdate();

@@ -419,6 +419,12 @@ void CPaintManagerUI::OnControlInvalidated(CControlUI* control) {
   }
 }
 
+void CPaintManagerUI::OnControlRepaint(CControlUI* control) {
+  if (IUiObserver* o = GetObserver()) {
+    o->OnControlRepaint(*control);
+  }
+}
+
 void CPaintManagerUI::OnControlGeometry(CControlUI* control) {
   if (IUiObserver* o = GetObserver()) {
     o->OnControlGeometryChanged(*control);

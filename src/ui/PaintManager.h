@@ -147,6 +147,7 @@ public:
   void OnControlDetached(CControlUI* control);
   void OnControlRenamed(CControlUI* control, const std::string& oldName);
   void OnControlInvalidated(CControlUI* control);
+  void OnControlRepaint(CControlUI* control);
   void OnControlGeometry(CControlUI* control);
   void AddOptionToGroup(std::string_view group, COptionUI* option);
   void RemoveOptionFromGroup(std::string_view group, COptionUI* option);

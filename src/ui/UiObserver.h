@@ -34,6 +34,9 @@ public:
   virtual void OnControlDestroyed(CControlUI& /*control*/) {}
   // State or appearance changed (text, visibility, images, selection, value...).
   virtual void OnControlInvalidated(CControlUI& /*control*/) {}
+  // Only the drawing changed (CControlUI::Repaint); an observer that does not tell the
+  // two apart takes it as an invalidation.
+  virtual void OnControlRepaint(CControlUI& control) { OnControlInvalidated(control); }
   // The layout gave the control a new rectangle.
   virtual void OnControlGeometryChanged(CControlUI& /*control*/) {}
   // A layout pass of the window finished.

@@ -38,12 +38,14 @@ public:
     destroyed.push_back(c.GetName());
   }
   void OnControlInvalidated(CControlUI& c) override { invalidated.push_back(c.GetName()); }
+  void OnControlRepaint(CControlUI& c) override { repainted.push_back(c.GetName()); }
   void OnControlGeometryChanged(CControlUI& c) override { moved.push_back(c.GetName()); }
 
   std::vector<std::string> log;
   std::set<CControlUI*> known;
   std::vector<std::string> destroyed;
   std::vector<std::string> invalidated;
+  std::vector<std::string> repainted;
   std::vector<std::string> moved;
 };
 
@@ -66,6 +68,18 @@ TEST_F(SeamTest, TheObserverMirrorsWindowsAndControls) {
     observer.invalidated.clear();
     window->GetPaintManager()->FindControl("note")->SetText("changed");
     EXPECT_EQ(observer.invalidated, std::vector<std::string>{"note"});
+    // A change of the drawing alone is told apart; an observer that does not tell the
+    // two apart takes it as an invalidation.
+    observer.invalidated.clear();
+    window->GetPaintManager()->FindControl("note")->Repaint();
+    EXPECT_EQ(observer.repainted, std::vector<std::string>{"note"});
+    EXPECT_TRUE(observer.invalidated.empty());
+    struct PlainObserver : IUiObserver {
+      void OnControlInvalidated(CControlUI& c) override { invalidated.push_back(c.GetName()); }
+      std::vector<std::string> invalidated;
+    } plain;
+    plain.OnControlRepaint(*window->GetPaintManager()->FindControl("note"));
+    EXPECT_EQ(plain.invalidated, std::vector<std::string>{"note"});
 
     window->GetPaintManager()->FindControlAs<CListUI>("list")->RemoveAt(2);
     EXPECT_EQ(observer.destroyed, (std::vector<std::string>{"row2_label", "row2"}));
