@@ -74,9 +74,10 @@ void CQuorvexHS6533Device::OnDeviceReady() {
   RefreshPanels();
   sound_->ReadCurrentValues();
   if (lighting_ == nullptr) {
+    frameClock_ = PageClock();
     lighting_ = std::make_unique<lighting::CLightingWorker>(
         static_cast<lighting::ILightTarget&>(*this), lighting::LightFamily::kHeadset, GetLedCount(),
-        *PageClock());
+        *frameClock_);
     // Its frames go out at most every kMinFrameGap: no step needs to be looked at sooner.
     lighting_->SetFrameGap(kMinFrameGap);
   }
@@ -192,7 +193,7 @@ void CQuorvexHS6533Device::SendFrame(const HeadsetFrame& frame, bool gapped) {
   if (!IsChannelOpen()) {
     return;
   }
-  const platform::Clock::TimePoint now = PageClock()->Now();
+  const platform::Clock::TimePoint now = frameClock_->Now();
   // One sender at a time, so frames reach the lane in the order they were decided on.
   std::lock_guard lock(frameLock_);
   const bool changed = !frameSent_ || frame != lastFrame_;
