@@ -257,6 +257,12 @@ void ControlWidget::paintEvent(QPaintEvent*) {
   PaintControl(painter);
 }
 
+void ControlWidget::PaintLook(QPainter& painter) {
+  if (control_ != nullptr && control_->GetManager() != nullptr) {
+    PaintControl(painter);
+  }
+}
+
 void ControlWidget::PaintControl(QPainter& painter) {
   const QRect r = rect();
   const std::string& folder = control_->GetManager()->GetResourcePath();

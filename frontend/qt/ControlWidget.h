@@ -38,6 +38,11 @@ public:
 
   // Copies visibility, enabled state, tool-tip, accessible name and focus policy.
   virtual void SyncState();
+  // The control's drawing changed (and nothing else): repaints the widget.
+  virtual void Repaint() { update(); }
+  // Paints the control's own look (not its children's) with `painter`, whose origin is
+  // the widget's top left. Nothing when the control is gone.
+  void PaintLook(QPainter& painter);
   // Places the widget at the control's rectangle.
   void SyncGeometry();
 

@@ -189,7 +189,7 @@ void QtFrontend::OnControlInvalidated(ui::CControlUI& control) {
 
 void QtFrontend::OnControlRepaint(ui::CControlUI& control) {
   if (ControlWidget* w = WidgetOf(control)) {
-    w->update();
+    w->Repaint();
   }
 }
 

@@ -63,7 +63,7 @@ TEST(SkinImageTest, DescriptionsPlaceFadeMaskAndRefuse) {
   EXPECT_NEAR(qAlpha(half.pixel(5, 5)), 128, 2);
 }
 
-TEST(SkinImageTest, AKeysLightTakesItsColourAndIsMadeAgainOnlyWhenSomethingChanged) {
+TEST(SkinImageTest, AKeysLightTakesItsColourAndIsSharedAndMadeAgainOnlyWhenSomethingChanged) {
   App();
   quorvex::test::TempDir dir;
   const std::string folder = dir.path() + "/";
@@ -79,6 +79,9 @@ TEST(SkinImageTest, AKeysLightTakesItsColourAndIsMadeAgainOnlyWhenSomethingChang
   const qint64 made = white.cacheKey();
   // Another brightness (the alpha byte) is the same light; the window draws it fainter.
   EXPECT_EQ(TintedLight(cache, "light.svg", folder, size, 0x40FFFFFFu, 1.0).cacheKey(), made);
+  // Another key that lights alike shares the image.
+  KeyLightCache other;
+  EXPECT_EQ(TintedLight(other, "light.svg", folder, size, 0xFFFFFFFFu, 1.0).cacheKey(), made);
   // Another colour, size or scale makes it again.
   const struct {
     QSize size;

@@ -11,10 +11,13 @@
 #include "ui/AttributeParse.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 
 namespace quorvex::frontend {
 namespace {
@@ -28,19 +31,92 @@ const std::string& SkinFolder(const ui::CControlUI& control) {
 }
 
 // A picture button: its state images, then the device part (PaintDeviceKeyParts).
+// A preview repaints every key of the picture sixty times a second while only its light
+// changes; the rest of its look (state images, text, border) is painted once into an
+// image for the state it is in, and not at all when it has none.
 class DeviceKeyButtonWidget final : public ControlWidget {
 public:
   using ControlWidget::ControlWidget;
 
+  void SyncState() override {
+    look_.image = QImage();
+    look_.made = false;
+    ControlWidget::SyncState();
+  }
+
 protected:
-  void PaintControl(QPainter& painter) override {
-    ControlWidget::PaintControl(painter);
-    if (auto* key = dynamic_cast<panels::CDeviceKeyButtonUI*>(control_)) {
-      PaintDeviceKeyParts(painter, rect(), *key, Scale(), light_);
+  void paintEvent(QPaintEvent*) override {
+    auto* key = control_ != nullptr && control_->GetManager() != nullptr
+                    ? dynamic_cast<panels::CDeviceKeyButtonUI*>(control_)
+                    : nullptr;
+    if (key == nullptr) {
+      return;
     }
+    const LookState state{
+        size(),     devicePixelRatioF(),         Scale(),          IsHot(), IsPressed(),
+        hasFocus(), control_->IsEnabledInTree(), IsSelectedState()};
+    if (!look_.made || !(look_.state == state)) {
+      MakeLook(state);
+    }
+    if (look_.image.isNull() && !HasDevicePart(*key)) {
+      return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!look_.image.isNull()) {
+      painter.drawImage(QPoint(0, 0), look_.image);
+    }
+    PaintDeviceKeyParts(painter, rect(), *key, Scale(), light_);
   }
 
 private:
+  struct LookState {
+    QSize size;
+    double ratio = 0;
+    double scale = 0;
+    bool hot = false;
+    bool pressed = false;
+    bool focus = false;
+    bool enabled = false;
+    bool selected = false;
+    bool operator==(const LookState&) const = default;
+  };
+
+  static bool HasDevicePart(const panels::CDeviceKeyButtonUI& key) {
+    return (key.IsLit() && (key.GetLightTint() >> 24) != 0 && !key.GetLightImage().empty()) ||
+           (key.IsChangedMark() && !key.GetKeySetImage().empty()) || key.IsBandSelected();
+  }
+
+  // The button's look without its device part; a null image when it draws nothing.
+  void MakeLook(const LookState& state) {
+    look_.state = state;
+    look_.made = true;
+    look_.image = QImage();
+    if (state.size.isEmpty()) {
+      return;
+    }
+    QImage image((QSizeF(state.size) * state.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(state.ratio);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      ControlWidget::PaintControl(painter);
+    }
+    const auto* bits = reinterpret_cast<const QRgb*>(image.constBits());
+    const auto count = static_cast<std::size_t>(image.sizeInBytes() / sizeof(QRgb));
+    if (std::any_of(bits, bits + count, [](QRgb p) { return qAlpha(p) != 0; })) {
+      look_.image = std::move(image);
+    }
+  }
+
+  struct {
+    LookState state;
+    bool made = false;
+    QImage image;
+  } look_;
   KeyLightCache light_;
 };
 
@@ -108,18 +184,34 @@ private:
   panels::CSelectPanelUI*& panel_;
 };
 
+// The device picture. Its keys repaint whenever their light changes (every key, sixty
+// times a second, while an effect runs), so what lies under them (the windows' and
+// panels' backgrounds, the picture's own image) is painted once into a backdrop and
+// copied from it: the widget is opaque, and Qt paints nothing beneath it. The backdrop
+// is made again when the picture's size, scale or look changes, or when it is shown.
 class SelectPanelWidget final : public ControlWidget {
 public:
   SelectPanelWidget(QtFrontend& frontend, ui::CControlUI& control, QWidget* parent)
       : ControlWidget(frontend, control, parent),
         panel_(dynamic_cast<panels::CSelectPanelUI*>(&control)),
-        overlay_(new SelectionOverlay(panel_, this)) {}
+        overlay_(new SelectionOverlay(panel_, this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  void SyncState() override {
+    backdrop_ = QImage();
+    ControlWidget::SyncState();
+  }
+  void Repaint() override {
+    backdrop_ = QImage();
+    ControlWidget::Repaint();
+  }
 
 protected:
-  void PaintControl(QPainter& painter) override {
-    ControlWidget::PaintControl(painter);
-    if (control_ == nullptr) {
+  void paintEvent(QPaintEvent* event) override {
+    if (control_ == nullptr || control_->GetManager() == nullptr) {
       panel_ = nullptr;
+      return;
     }
     // The overlay is a child over the whole panel: Qt repaints it with every region of
     // the panel it covers. Asking it to update from here would repaint the panel under
@@ -130,11 +222,69 @@ protected:
     if (!children().isEmpty() && children().last() != overlay_) {
       overlay_->raise(); // above the key buttons added after it
     }
+    const double ratio = devicePixelRatioF();
+    if (backdrop_.isNull() || backdrop_.size() != (QSizeF(size()) * ratio).toSize() ||
+        backdropScale_ != Scale()) {
+      MakeBackdrop(ratio);
+    }
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // One rectangle at a time: a plain copy, where a many-rectangle clip would make Qt
+    // blend the image span by span.
+    for (const QRect& r : event->region()) {
+      painter.setClipRect(r);
+      painter.drawImage(r, backdrop_,
+                        QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    backdrop_ = QImage();
+    ControlWidget::resizeEvent(event);
+  }
+  void showEvent(QShowEvent* event) override {
+    backdrop_ = QImage();
+    ControlWidget::showEvent(event);
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) {
+      backdrop_ = QImage(); // disabled looks differ
+    }
+    ControlWidget::changeEvent(event);
   }
 
 private:
+  // The looks of the widgets this one lies on, outermost first, then its own.
+  void MakeBackdrop(double ratio) {
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    std::vector<ControlWidget*> below;
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (auto* look = dynamic_cast<ControlWidget*>(w)) {
+        below.push_back(look);
+      }
+    }
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+      const QPoint origin = -mapTo(*it, QPoint(0, 0));
+      painter.save();
+      painter.translate(origin);
+      painter.setClipRect(QRect(QPoint(0, 0), (*it)->size()));
+      (*it)->PaintLook(painter);
+      painter.restore();
+    }
+    PaintLook(painter);
+    painter.end();
+    backdrop_ = std::move(image);
+    backdropScale_ = Scale();
+  }
+
   panels::CSelectPanelUI* panel_;
   SelectionOverlay* overlay_;
+  QImage backdrop_;
+  double backdropScale_ = 0;
 };
 
 // The ring: a full circle in the background colour, the value's pie in the
@@ -280,16 +430,55 @@ protected:
 
 } // namespace
 
-const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
-                          const std::string& folder, QSize size, QRgb colour, double scale) {
-  colour &= 0xFFFFFFu;
-  if (!cache.tinted.isNull() && cache.image == description && cache.size == size &&
-      cache.colour == colour && cache.scale == scale) {
-    return cache.tinted;
+namespace {
+
+// The tinted lights of every picture on the window's thread: keys that light alike (most
+// of a board, in most effects) share one image, which stays in the processor's cache
+// while a frame blends it into every key. Two generations bound it: a light not asked
+// for during a whole generation is dropped.
+class SharedLights {
+public:
+  QImage Get(const std::string& description, const std::string& folder, QSize size, QRgb colour,
+             double scale) {
+    Key key{description, folder, size.width(), size.height(), colour, scale};
+    if (auto it = current_.find(key); it != current_.end()) {
+      return it->second;
+    }
+    QImage light;
+    if (auto it = previous_.find(key); it != previous_.end()) {
+      light = it->second;
+    } else {
+      light = Make(description, folder, size, colour, scale);
+    }
+    if (current_.size() >= kGeneration) {
+      previous_ = std::move(current_);
+      current_.clear();
+    }
+    current_.emplace(std::move(key), light);
+    return light;
   }
-  QImage light(size, QImage::Format_ARGB32_Premultiplied);
-  light.fill(Qt::transparent);
-  {
+
+  static SharedLights& Instance() {
+    static SharedLights lights;
+    return lights;
+  }
+
+private:
+  static constexpr std::size_t kGeneration = 256;
+  struct Key {
+    std::string image;
+    std::string folder;
+    int width = 0;
+    int height = 0;
+    QRgb colour = 0;
+    double scale = 0;
+    auto operator<=>(const Key&) const = default;
+  };
+
+  static QImage Make(const std::string& description, const std::string& folder, QSize size,
+                     QRgb colour, double scale) {
+    QImage light(size, QImage::Format_ARGB32_Premultiplied);
+    light.fill(Qt::transparent);
     QPainter lp(&light);
     lp.setRenderHint(QPainter::Antialiasing);
     lp.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -297,8 +486,24 @@ const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
     // Keep the picture's shape and shading, take the LED's colour.
     lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
     lp.fillRect(light.rect(), QColor::fromRgb(colour));
+    return light;
   }
-  cache = KeyLightCache{description, size, colour, scale, std::move(light)};
+
+  std::map<Key, QImage> current_;
+  std::map<Key, QImage> previous_;
+};
+
+} // namespace
+
+const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
+                          const std::string& folder, QSize size, QRgb colour, double scale) {
+  colour &= 0xFFFFFFu;
+  if (!cache.tinted.isNull() && cache.image == description && cache.size == size &&
+      cache.colour == colour && cache.scale == scale) {
+    return cache.tinted;
+  }
+  cache = KeyLightCache{description, size, colour, scale,
+                        SharedLights::Instance().Get(description, folder, size, colour, scale)};
   return cache.tinted;
 }
 
@@ -308,10 +513,14 @@ void PaintDeviceKeyParts(QPainter& painter, const QRect& r, const panels::CDevic
   const ui::Argb tint = key.GetLightTint();
   if (key.IsLit() && (tint >> 24) != 0 && !key.GetLightImage().empty()) {
     const QImage& light = TintedLight(cache, key.GetLightImage(), folder, r.size(), tint, scale);
-    painter.save();
-    painter.setOpacity(static_cast<double>(tint >> 24) / 255.0);
+    // Drawn at its own size: without smoothing, Qt blends it in one pass.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    const double opacity = painter.opacity();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setOpacity(opacity * static_cast<double>(tint >> 24) / 255.0);
     painter.drawImage(r.topLeft(), light);
-    painter.restore();
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   }
   if (key.IsChangedMark() && !key.GetKeySetImage().empty()) {
     SkinImages::Draw(painter, r, key.GetKeySetImage(), folder, scale);

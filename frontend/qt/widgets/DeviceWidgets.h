@@ -28,7 +28,8 @@ ControlWidget* CreateDeviceWidget(QtFrontend& frontend, ui::CControlUI& control,
 
 // A picture button's light image in one colour, kept between paints: a preview repaints
 // every key many times a second, mostly in the colour it had (the keyboard's keys light
-// in white; only their brightness, drawn as opacity, changes).
+// in white; only their brightness, drawn as opacity, changes). Buttons whose lights
+// look alike share one image.
 struct KeyLightCache {
   std::string image;
   QSize size;
@@ -38,7 +39,8 @@ struct KeyLightCache {
 };
 
 // The light image `description` (of the skin in `folder`) at `size`, its shape and
-// shading kept and its colour `colour`; made again only when one of them changed.
+// shading kept and its colour `colour`; looked up again only when one of them changed,
+// and made again only when no button of the window's thread has it.
 const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
                           const std::string& folder, QSize size, QRgb colour, double scale);
 

@@ -1,0 +1,99 @@
+#include "GuiFixture.h"
+
+#include "frontend/qt/ControlWidget.h"
+#include "frontend/qt/widgets/DeviceWidgets.h"
+#include "panels/CDeviceKeyButtonUI.h"
+#include "panels/PanelControls.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+
+namespace quorvex::frontend::test {
+namespace {
+
+constexpr QRgb kPage = 0xFFFF0000;
+constexpr QRgb kPanel = 0xFF0000FF;
+
+class DevicePictureTest : public GuiFixture {
+protected:
+  void SetUp() override {
+    panels::RegisterPanelControls(resources.GetControlFactory());
+    front.AddWidgetFactory(CreateDeviceWidget);
+    window = Open("picture.xml");
+    ASSERT_TRUE(window);
+    key = dynamic_cast<panels::CDeviceKeyButtonUI*>(window->FindControl("key"));
+    panel = window->FindControl("picture");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(panel, nullptr);
+  }
+
+  // The window as it paints now.
+  QImage Shown() {
+    Spin(20);
+    return front.WidgetOf(*window->GetPaintManager()->GetRoot())->grab().toImage();
+  }
+
+  std::unique_ptr<GuiWindow> window;
+  panels::CDeviceKeyButtonUI* key = nullptr;
+  ui::CControlUI* panel = nullptr;
+};
+
+// Points of the window: a round corner of the picture (the page shows through), the
+// picture away from the key, and the key.
+const QPoint kCorner(21, 21);
+const QPoint kPicture(150, 80);
+const QPoint kKey(76, 56);
+
+TEST_F(DevicePictureTest, ThePictureShowsWhatLiesUnderItAndFollowsItsOwnLook) {
+  QImage shown = Shown();
+  EXPECT_EQ(shown.pixel(kCorner), kPage);
+  EXPECT_EQ(shown.pixel(kPicture), kPanel);
+  EXPECT_EQ(shown.pixel(kKey), kPanel); // not lit
+  // A new look of the picture shows, not the one painted before.
+  panel->SetBkColor(0xFFFFFF00);
+  shown = Shown();
+  EXPECT_EQ(shown.pixel(kPicture), 0xFFFFFF00u);
+  EXPECT_EQ(shown.pixel(kCorner), kPage);
+  // The key's own look follows its state: its hot image while the pointer is on it.
+  QWidget* keyWidget = front.WidgetOf(*key);
+  ASSERT_NE(keyWidget, nullptr);
+  const QPointF inside(16, 16);
+  QEnterEvent enter(inside, inside, keyWidget->mapToGlobal(inside));
+  QApplication::sendEvent(keyWidget, &enter);
+  EXPECT_EQ(Shown().pixel(kKey), 0xFF00FFFFu);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(keyWidget, &leave);
+  EXPECT_EQ(Shown().pixel(kKey), 0xFFFFFF00u);
+}
+
+TEST_F(DevicePictureTest, AKeyShowsEveryLightItIsGivenOverThePicture) {
+  // Colours pack red in bits 0-7, blue in 8-15 and green in 16-23.
+  const struct {
+    std::uint32_t colour;
+    std::uint8_t alpha;
+    bool lit;
+    QRgb expected;
+  } lights[] = {
+      {0xFF0000, 255, true, 0xFF00FF00}, // green
+      {0x00FF00, 255, true, 0xFF0000FF}, // blue
+      {0x0000FF, 255, true, 0xFFFF0000}, // red
+      {0x0000FF, 0, true, kPanel},       // dark
+      {0xFF0000, 255, false, kPanel},    // off
+      {0xFF0000, 255, true, 0xFF00FF00}, // on again
+  };
+  for (const auto& light : lights) {
+    key->SetLight(light.colour, light.alpha, light.lit);
+    const QImage shown = Shown();
+    EXPECT_EQ(shown.pixel(kKey), light.expected) << std::hex << light.colour;
+    EXPECT_EQ(shown.pixel(kPicture), kPanel);
+  }
+  // Half bright: half of the light over the picture.
+  key->SetLight(0xFF0000, 128, true);
+  const QRgb half = Shown().pixel(kKey);
+  EXPECT_NEAR(qGreen(half), 128, 2);
+  EXPECT_NEAR(qBlue(half), 127, 2);
+}
+
+} // namespace
+} // namespace quorvex::frontend::test
