@@ -44,8 +44,8 @@ std::optional<std::pair<std::string_view, int>> SplitIndexedName(std::string_vie
 }
 
 CQuorvexUSBDevice::CQuorvexUSBDevice()
-    : deviceWorker_("qx-device", [this] { WakeForJobs(); }),
-      streamWorker_("qx-ledstream", nullptr) {}
+    : deviceWorker_("qx-device", [this] { WakeForJobs(); }), streamWorker_("qx-ledstream", nullptr),
+      pageClock_(&platform::RealClock::Instance()) {}
 
 CQuorvexUSBDevice::~CQuorvexUSBDevice() {
   // The workers may be inside the page's operations: they end before any member goes.
@@ -537,11 +537,13 @@ int CQuorvexUSBDevice::StepOff() {
   return ledCount_;
 }
 
-const platform::Clock* CQuorvexUSBDevice::PageClock() const {
-  if (ui::CPaintManagerUI* manager = GetManager()) {
-    return &manager->GetLoop().GetClock();
+void CQuorvexUSBDevice::SetManager(ui::CPaintManagerUI* manager, ui::CControlUI* parent,
+                                   bool init) {
+  // The window's loop outlives the page: its clock stays valid once taken.
+  if (manager != nullptr) {
+    pageClock_.store(&manager->GetLoop().GetClock());
   }
-  return &platform::RealClock::Instance();
+  CHorizontalLayoutUI::SetManager(manager, parent, init);
 }
 
 void CQuorvexUSBDevice::SetPictureShown(bool shown) {

@@ -145,6 +145,8 @@ public:
   CQuorvexUSBDevice();
   ~CQuorvexUSBDevice() override;
 
+  void SetManager(ui::CPaintManagerUI* manager, ui::CControlUI* parent, bool init) override;
+
   std::string_view GetClass() const override;
 
   // --- setters, in the order the main window calls them ---
@@ -475,7 +477,10 @@ protected:
                           std::function<bool(link::CDeviceChannel&)> guard,
                           std::function<void(int)> done);
   ILightingPanel* LightingPanel();
-  const platform::Clock* PageClock() const;
+  // The clock of the page's window (the real clock before it has one). Any thread may
+  // ask: the lighting thread times frames by it while the window may be tearing its
+  // control tree down.
+  const platform::Clock* PageClock() const { return pageClock_.load(); }
   void SetPictureContainer(ui::CControlUI* picture) { picture_ = picture; }
   DeviceInfo& MutableDeviceInfo() { return deviceInfo_; }
   documents::LightInfo& MutableLightInfo() { return lightInfo_; }
@@ -549,6 +554,7 @@ private:
   std::function<void()> refreshHook_;
   bool windowActive_ = false;
   std::atomic<bool> pictureShown_{true};
+  std::atomic<const platform::Clock*> pageClock_;
 
   std::unordered_map<int, int> keyMatrixMap_;
   std::unordered_map<int, int> keyLedMap_;

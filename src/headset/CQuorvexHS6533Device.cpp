@@ -74,10 +74,9 @@ void CQuorvexHS6533Device::OnDeviceReady() {
   RefreshPanels();
   sound_->ReadCurrentValues();
   if (lighting_ == nullptr) {
-    frameClock_ = PageClock();
     lighting_ = std::make_unique<lighting::CLightingWorker>(
         static_cast<lighting::ILightTarget&>(*this), lighting::LightFamily::kHeadset, GetLedCount(),
-        *frameClock_);
+        *PageClock());
     // Its frames go out at most every kMinFrameGap: no step needs to be looked at sooner.
     lighting_->SetFrameGap(kMinFrameGap);
   }
@@ -193,7 +192,7 @@ void CQuorvexHS6533Device::SendFrame(const HeadsetFrame& frame, bool gapped) {
   if (!IsChannelOpen()) {
     return;
   }
-  const platform::Clock::TimePoint now = frameClock_->Now();
+  const platform::Clock::TimePoint now = PageClock()->Now();
   // One sender at a time, so frames reach the lane in the order they were decided on.
   std::lock_guard lock(frameLock_);
   const bool changed = !frameSent_ || frame != lastFrame_;
@@ -305,17 +304,20 @@ lighting::LightTargetState CQuorvexHS6533Device::ReadLightState() {
 }
 
 void CQuorvexHS6533Device::WriteFrame(std::span<const lighting::LedColour> frame) {
-  std::vector<devices::LedColour> leds;
+  // The headset's frame goes out from here, so the device's lights do not wait for the
+  // window's thread (which has nothing to do while the picture is not shown).
+  const bool host = IsHostLighting();
+  HeadsetFrame encoded{};
   {
     std::lock_guard lock(LedLock());
     std::vector<devices::LedColour>& list = Leds();
     std::copy_n(frame.begin(), std::min(frame.size(), list.size()), list.begin());
-    leds = list;
+    if (host) {
+      encoded = EncodeHeadsetFrame(list);
+    }
   }
-  // The headset's frame goes out from here, so the device's lights do not wait for the
-  // window's thread (which has nothing to do while the picture is not shown).
-  if (IsHostLighting()) {
-    SendFrame(EncodeHeadsetFrame(leds), false);
+  if (host) {
+    SendFrame(encoded, false);
   }
   if (IsPictureShown()) {
     // Setting LED 0 to what it now holds tells the selector item that a frame waits.

@@ -30,7 +30,6 @@
 #include "headset/HeadsetLightFrame.h"
 #include "headset/IAudioRunner.h"
 #include "lighting/CLightingWorker.h"
-#include "platform/clock/RealClock.h"
 
 #include <array>
 #include <cstdint>
@@ -167,9 +166,6 @@ private:
   devices::CLightModeListReader modeListReader_;
   devices::LightModeLists lists_;
   HeadsetLightRecord lightRecord_{};
-  // The clock frames are timed by. The lighting thread sends frames too, so it is taken
-  // from the page once, before that thread starts, instead of from the page's window.
-  const platform::Clock* frameClock_ = &platform::RealClock::Instance();
   std::mutex frameLock_;
   HeadsetFrame lastFrame_{};                 // under frameLock_
   bool frameSent_ = false;                   // under frameLock_
