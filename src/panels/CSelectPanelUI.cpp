@@ -27,7 +27,7 @@ void CSelectPanelUI::DoEvent(ui::TEventUI& event) {
       selection_ = {std::min(anchor_.x, event.point.x), std::min(anchor_.y, event.point.y),
                     std::max(anchor_.x, event.point.x), std::max(anchor_.y, event.point.y)};
       drawn_ = true;
-      Invalidate();
+      Repaint(); // only the selection rectangle changed
     }
     return;
   case ui::UiEvent::kButtonUp:

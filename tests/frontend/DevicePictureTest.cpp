@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QTest>
 
 namespace quorvex::frontend::test {
 namespace {
@@ -65,6 +66,21 @@ TEST_F(DevicePictureTest, ThePictureShowsWhatLiesUnderItAndFollowsItsOwnLook) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(keyWidget, &leave);
   EXPECT_EQ(Shown().pixel(kKey), 0xFFFFFF00u);
+}
+
+TEST_F(DevicePictureTest, ASelectionBeingDraggedShowsOverThePictureAndGoesWhenReleased) {
+  QWidget* picture = front.WidgetOf(*panel);
+  ASSERT_NE(picture, nullptr);
+  // Panel coordinates: from its top right corner area towards the bottom, away from
+  // the key.
+  QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 10));
+  QTest::mouseMove(picture, QPoint(150, 70));
+  QImage shown = Shown();
+  EXPECT_NE(shown.pixel(kPicture), kPanel);
+  EXPECT_EQ(shown.pixel(kCorner), kPage);
+  QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(150, 70));
+  shown = Shown();
+  EXPECT_EQ(shown.pixel(kPicture), kPanel);
 }
 
 TEST_F(DevicePictureTest, AKeyShowsEveryLightItIsGivenOverThePicture) {

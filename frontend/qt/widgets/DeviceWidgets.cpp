@@ -202,10 +202,9 @@ public:
     backdrop_ = QImage();
     ControlWidget::SyncState();
   }
-  void Repaint() override {
-    backdrop_ = QImage();
-    ControlWidget::Repaint();
-  }
+  // The panel's drawing alone changes while a selection is dragged: the rectangle
+  // above the keys, not what lies under them.
+  void Repaint() override { overlay_->update(); }
 
 protected:
   void paintEvent(QPaintEvent* event) override {
