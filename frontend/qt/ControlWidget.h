@@ -40,6 +40,8 @@ public:
   virtual void SyncState();
   // The control's drawing changed (and nothing else): repaints the widget.
   virtual void Repaint() { update(); }
+  // A widget this one lies on changed its look (QtFrontend::AddBackdropHolder).
+  virtual void OnUnderlyingChanged() {}
   // Paints the control's own look (not its children's) with `painter`, whose origin is
   // the widget's top left. Nothing when the control is gone.
   void PaintLook(QPainter& painter);

@@ -181,9 +181,21 @@ void QtFrontend::OnControlDestroyed(ui::CControlUI& control) {
   w->deleteLater();
 }
 
+void QtFrontend::AddBackdropHolder(ControlWidget& holder) {
+  backdropHolders_.emplace_back(&holder);
+}
+
 void QtFrontend::OnControlInvalidated(ui::CControlUI& control) {
-  if (ControlWidget* w = WidgetOf(control)) {
-    w->SyncState();
+  ControlWidget* w = WidgetOf(control);
+  if (w == nullptr) {
+    return;
+  }
+  w->SyncState();
+  std::erase_if(backdropHolders_, [](const QPointer<ControlWidget>& h) { return h.isNull(); });
+  for (const QPointer<ControlWidget>& holder : backdropHolders_) {
+    if (w->isAncestorOf(holder)) {
+      holder->OnUnderlyingChanged();
+    }
   }
 }
 

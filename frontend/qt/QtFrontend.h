@@ -16,6 +16,7 @@
 #include "ui/UiObserver.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -48,6 +49,10 @@ public:
       std::function<ControlWidget*(QtFrontend&, ui::CControlUI&, QWidget* parent)>;
   void AddWidgetFactory(WidgetFactory factory) { factories_.push_back(std::move(factory)); }
 
+  // A widget that keeps a picture of what lies under it: told (OnUnderlyingChanged)
+  // whenever a control whose widget it lies on is invalidated.
+  void AddBackdropHolder(ControlWidget& holder);
+
   // Called once per window when it has painted for the first time.
   std::function<void(ui::CWindowWnd&)> onFirstPaint;
   void WindowPainted(WindowWidget& widget);
@@ -78,6 +83,7 @@ private:
   QHash<const ui::CControlUI*, ControlWidget*> controls_;
   // Windows whose tree changed since their last tab-order pass.
   QSet<const ui::CPaintManagerUI*> treeChanged_;
+  std::vector<QPointer<ControlWidget>> backdropHolders_;
 };
 
 } // namespace quorvex::frontend

@@ -56,6 +56,10 @@ TEST_F(DevicePictureTest, ThePictureShowsWhatLiesUnderItAndFollowsItsOwnLook) {
   shown = Shown();
   EXPECT_EQ(shown.pixel(kPicture), 0xFFFFFF00u);
   EXPECT_EQ(shown.pixel(kCorner), kPage);
+  // So does a new look of what it lies on (the user picks another background).
+  window->FindControl("root")->SetBkColor(0xFF00FF00);
+  EXPECT_EQ(Shown().pixel(kCorner), 0xFF00FF00u);
+  window->FindControl("root")->SetBkColor(kPage);
   // The key's own look follows its state: its hot image while the pointer is on it.
   QWidget* keyWidget = front.WidgetOf(*key);
   ASSERT_NE(keyWidget, nullptr);

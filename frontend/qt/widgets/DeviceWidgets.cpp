@@ -1,5 +1,6 @@
 #include "frontend/qt/widgets/DeviceWidgets.h"
 
+#include "frontend/qt/QtFrontend.h"
 #include "frontend/qt/SkinImage.h"
 #include "frontend/qt/Theme.h"
 #include "panels/CAudioRecordUI.h"
@@ -188,7 +189,8 @@ private:
 // times a second, while an effect runs), so what lies under them (the windows' and
 // panels' backgrounds, the picture's own image) is painted once into a backdrop and
 // copied from it: the widget is opaque, and Qt paints nothing beneath it. The backdrop
-// is made again when the picture's size, scale or look changes, or when it is shown.
+// is made again when the picture's size, scale or look changes, when the look of a
+// control it lies on changes, or when it is shown.
 class SelectPanelWidget final : public ControlWidget {
 public:
   SelectPanelWidget(QtFrontend& frontend, ui::CControlUI& control, QWidget* parent)
@@ -196,11 +198,16 @@ public:
         panel_(dynamic_cast<panels::CSelectPanelUI*>(&control)),
         overlay_(new SelectionOverlay(panel_, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    frontend.AddBackdropHolder(*this);
   }
 
   void SyncState() override {
     backdrop_ = QImage();
     ControlWidget::SyncState();
+  }
+  void OnUnderlyingChanged() override {
+    backdrop_ = QImage();
+    update();
   }
   // The panel's drawing alone changes while a selection is dragged: the rectangle
   // above the keys, not what lies under them.
