@@ -21,13 +21,19 @@ QImage Paint(const std::string& folder, const std::string& description, double s
   return out;
 }
 
+// A 10 x 10 SVG picture `name` in `dir` holding `shapes`.
+void WriteSvg(const quorvex::test::TempDir& dir, const char* name, const char* shapes) {
+  quorvex::test::WriteTextFile(
+      dir.File(name),
+      std::string("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>") + shapes +
+          "</svg>");
+}
+
 TEST(SkinImageTest, DescriptionsPlaceFadeMaskAndRefuse) {
   App();
   quorvex::test::TempDir dir;
   const std::string folder = dir.path() + "/";
-  quorvex::test::WriteTextFile(dir.File("red.svg"),
-                               "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                               "<rect width='10' height='10' fill='#FF0000'/></svg>");
+  WriteSvg(dir, "red.svg", "<rect width='10' height='10' fill='#FF0000'/>");
   QImage keyed(10, 10, QImage::Format_RGB32);
   keyed.fill(QColor(255, 0, 255));
   keyed.setPixel(0, 0, qRgb(0, 0, 255));
@@ -68,9 +74,7 @@ TEST(SkinImageTest, AKeysLightTakesItsColourAndIsSharedAndMadeAgainOnlyWhenSomet
   quorvex::test::TempDir dir;
   const std::string folder = dir.path() + "/";
   // A light with a see-through corner: the colour goes only where the picture is.
-  quorvex::test::WriteTextFile(dir.File("light.svg"),
-                               "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                               "<rect x='2' y='2' width='8' height='8' fill='#808080'/></svg>");
+  WriteSvg(dir, "light.svg", "<rect x='2' y='2' width='8' height='8' fill='#808080'/>");
   KeyLightCache cache;
   const QSize size(20, 20);
   const QImage& white = TintedLight(cache, "light.svg", folder, size, 0xFFFFFFFFu, 1.0);
