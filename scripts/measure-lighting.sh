@@ -7,14 +7,17 @@
 # shared from the keyboard) with the window shown. Uses only /proc and the demo's own
 # control requests.
 #
-#   scripts/measure-lighting.sh [SECONDS] [PATH/TO/quorvex-demo]
+#   [SCREEN=WxH] scripts/measure-lighting.sh [SECONDS] [PATH/TO/quorvex-demo]
+#
+# SCREEN is the virtual display's size (1920x1080 unless given; the window takes 144 DPI
+# there, 96 DPI on 1366x768).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 demo=$(realpath "${2:-build/release/frontend/qt/app/quorvex-demo}")
 
 if [ "${3:-}" != "--inside" ]; then
-  exec bash scripts/private-session.sh 1920x1080 bash "$0" "$seconds" "$demo" --inside
+  exec bash scripts/private-session.sh ${SCREEN:-1920x1080} bash "$0" "$seconds" "$demo" --inside
 fi
 
 ticks=$(getconf CLK_TCK)

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
+#include <functional>
 
 namespace quorvex::frontend::test {
 namespace {
@@ -38,6 +41,21 @@ protected:
   std::unique_ptr<GuiWindow> window;
   panels::CDeviceKeyButtonUI* key = nullptr;
   ui::CControlUI* panel = nullptr;
+};
+
+// The paint events a widget gets and the region they cover.
+class PaintSpy final : public QObject {
+public:
+  explicit PaintSpy(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+      region += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+  int count = 0;
+  QRegion region;
 };
 
 // Points of the window: a round corner of the picture (the page shows through), the
@@ -85,6 +103,48 @@ TEST_F(DevicePictureTest, ASelectionBeingDraggedShowsOverThePictureAndGoesWhenRe
   QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(150, 70));
   shown = Shown();
   EXPECT_EQ(shown.pixel(kPicture), kPanel);
+}
+
+// A key does not paint itself: what changes its look makes the picture repaint where the
+// key lies, and only there.
+TEST_F(DevicePictureTest, AKeysChangesRepaintThePictureWhereTheKeyLies) {
+  QWidget* picture = front.WidgetOf(*panel);
+  QWidget* keyWidget = front.WidgetOf(*key);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(keyWidget, nullptr);
+  const QRect at = keyWidget->geometry();
+  const QPointF inside(16, 16);
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"light", [&] { key->SetLight(0xFF0000, 255, true); }},
+      {"brightness", [&] { key->SetLight(0xFF0000, 90, true); }},
+      {"pointer on it",
+       [&] {
+         QEnterEvent enter(inside, inside, keyWidget->mapToGlobal(inside));
+         QApplication::sendEvent(keyWidget, &enter);
+       }},
+      {"pressed", [&] { QTest::mousePress(keyWidget, Qt::LeftButton, {}, inside.toPoint()); }},
+      {"released", [&] { QTest::mouseRelease(keyWidget, Qt::LeftButton, {}, inside.toPoint()); }},
+      {"pointer gone",
+       [&] {
+         QEvent leave(QEvent::Leave);
+         QApplication::sendEvent(keyWidget, &leave);
+       }},
+      {"changed mark", [&] { key->SetChangedMark(true); }},
+      {"band selected", [&] { key->SetBandSelected(true); }},
+      {"light off", [&] { key->SetLight(0xFF0000, 255, false); }},
+  };
+  Spin(20);
+  for (const auto& change : changes) {
+    PaintSpy pictureSpy(*picture);
+    PaintSpy keySpy(*keyWidget);
+    change.make();
+    Spin(20);
+    EXPECT_EQ(pictureSpy.region, QRegion(at)) << change.change;
+    EXPECT_EQ(keySpy.count, 0) << change.change;
+  }
 }
 
 TEST_F(DevicePictureTest, AKeyShowsEveryLightItIsGivenOverThePicture) {

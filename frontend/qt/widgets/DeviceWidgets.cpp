@@ -12,9 +12,11 @@
 #include "ui/AttributeParse.h"
 
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -32,43 +34,100 @@ const std::string& SkinFolder(const ui::CControlUI& control) {
 }
 
 // A picture button: its state images, then the device part (PaintDeviceKeyParts).
-// A preview repaints every key of the picture sixty times a second while only its light
-// changes; the rest of its look (state images, text, border) is painted once into an
-// image for the state it is in, and not at all when it has none.
+// A preview changes the light of every key of a picture sixty times a second while the
+// rest of a key's look (state images, text, border) stays; that rest is painted once
+// into an image for the state the key is in, and not at all when it has none.
+//
+// A key lying on a device picture does not paint itself: one paint of the picture
+// draws every key it has to (SelectPanelWidget), where one paint per key made Qt run its
+// whole paint machinery a hundred times a frame. The key keeps its widget for input,
+// focus, tool tip and accessible name; whatever changes its look asks the picture to
+// repaint where it lies.
 class DeviceKeyButtonWidget final : public ControlWidget {
 public:
-  using ControlWidget::ControlWidget;
+  DeviceKeyButtonWidget(QtFrontend& frontend, ui::CControlUI& control, QWidget* parent)
+      : ControlWidget(frontend, control, parent) {
+    auto* below = dynamic_cast<ControlWidget*>(parent);
+    if (below != nullptr && dynamic_cast<panels::CSelectPanelUI*>(below->Control()) != nullptr) {
+      picture_ = below;
+      setUpdatesEnabled(false); // Qt leaves it out of every paint
+    }
+  }
 
   void SyncState() override {
     look_.image = QImage();
     look_.made = false;
     ControlWidget::SyncState();
+    Repaint();
+  }
+  void Repaint() override {
+    if (picture_ != nullptr) {
+      if (!isHidden()) {
+        picture_->update(geometry());
+      }
+    } else {
+      update();
+    }
   }
 
-protected:
-  void paintEvent(QPaintEvent*) override {
-    auto* key = control_ != nullptr && control_->GetManager() != nullptr
-                    ? dynamic_cast<panels::CDeviceKeyButtonUI*>(control_)
-                    : nullptr;
+  bool InPicture() const { return picture_ != nullptr; }
+
+  // Paints the key into its picture's paint, where `region` (picture coordinates) is
+  // repainted.
+  void PaintInPicture(QPainter& painter, const QRegion& region) {
+    auto* key = Key();
     if (key == nullptr) {
       return;
     }
-    const LookState state{
-        size(),     devicePixelRatioF(),         Scale(),          IsHot(), IsPressed(),
-        hasFocus(), control_->IsEnabledInTree(), IsSelectedState()};
-    if (!look_.made || !(look_.state == state)) {
-      MakeLook(state);
+    const QRect at = geometry();
+    if (!PrepareLook(*key)) {
+      return;
     }
-    if (look_.image.isNull() && !HasDevicePart(*key)) {
+    for (const QRect& r : region& at) {
+      painter.setClipRect(r);
+      Paint(painter, at, *key);
+    }
+  }
+
+protected:
+  bool event(QEvent* event) override {
+    const bool handled = ControlWidget::event(event);
+    if (picture_ != nullptr) {
+      switch (event->type()) {
+      case QEvent::Enter:
+      case QEvent::Leave:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::EnabledChange:
+      case QEvent::Show:
+      case QEvent::Resize:
+        picture_->update(geometry());
+        break;
+      case QEvent::Hide:
+        picture_->update(geometry());
+        break;
+      case QEvent::Move:
+        picture_->update(QRect(static_cast<QMoveEvent*>(event)->oldPos(), size()));
+        picture_->update(geometry());
+        break;
+      default:
+        break;
+      }
+    }
+    return handled;
+  }
+  void paintEvent(QPaintEvent*) override {
+    auto* key = Key();
+    if (key == nullptr || !PrepareLook(*key)) {
       return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!look_.image.isNull()) {
-      painter.drawImage(QPoint(0, 0), look_.image);
-    }
-    PaintDeviceKeyParts(painter, rect(), *key, Scale(), light_);
+    Paint(painter, rect(), *key);
   }
 
 private:
@@ -83,6 +142,31 @@ private:
     bool selected = false;
     bool operator==(const LookState&) const = default;
   };
+
+  panels::CDeviceKeyButtonUI* Key() const {
+    return control_ != nullptr && control_->GetManager() != nullptr
+               ? dynamic_cast<panels::CDeviceKeyButtonUI*>(control_)
+               : nullptr;
+  }
+
+  // Makes the look for the key's state when it changed; false when there is nothing
+  // to paint.
+  bool PrepareLook(const panels::CDeviceKeyButtonUI& key) {
+    const LookState state{
+        size(),     devicePixelRatioF(),         Scale(),          IsHot(), IsPressed(),
+        hasFocus(), control_->IsEnabledInTree(), IsSelectedState()};
+    if (!look_.made || !(look_.state == state)) {
+      MakeLook(state);
+    }
+    return !look_.image.isNull() || HasDevicePart(key);
+  }
+
+  void Paint(QPainter& painter, const QRect& at, const panels::CDeviceKeyButtonUI& key) {
+    if (!look_.image.isNull()) {
+      painter.drawImage(at.topLeft(), look_.image);
+    }
+    PaintDeviceKeyParts(painter, at, key, Scale(), light_);
+  }
 
   static bool HasDevicePart(const panels::CDeviceKeyButtonUI& key) {
     return (key.IsLit() && (key.GetLightTint() >> 24) != 0 && !key.GetLightImage().empty()) ||
@@ -113,6 +197,7 @@ private:
     }
   }
 
+  QPointer<QWidget> picture_;
   struct {
     LookState state;
     bool made = false;
@@ -198,12 +283,14 @@ public:
         panel_(dynamic_cast<panels::CSelectPanelUI*>(&control)),
         overlay_(new SelectionOverlay(panel_, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    overlay_->hide();
     frontend.AddBackdropHolder(*this);
   }
 
   void SyncState() override {
     backdrop_ = QImage();
     ControlWidget::SyncState();
+    ShowSelection();
   }
   void OnUnderlyingChanged() override {
     backdrop_ = QImage();
@@ -211,22 +298,16 @@ public:
   }
   // The panel's drawing alone changes while a selection is dragged: the rectangle
   // above the keys, not what lies under them.
-  void Repaint() override { overlay_->update(); }
+  void Repaint() override {
+    ShowSelection();
+    overlay_->update();
+  }
 
 protected:
   void paintEvent(QPaintEvent* event) override {
     if (control_ == nullptr || control_->GetManager() == nullptr) {
       panel_ = nullptr;
       return;
-    }
-    // The overlay is a child over the whole panel: Qt repaints it with every region of
-    // the panel it covers. Asking it to update from here would repaint the panel under
-    // it again, and so on, without end.
-    if (overlay_->geometry() != rect()) {
-      overlay_->setGeometry(rect());
-    }
-    if (!children().isEmpty() && children().last() != overlay_) {
-      overlay_->raise(); // above the key buttons added after it
     }
     const double ratio = devicePixelRatioF();
     if (backdrop_.isNull() || backdrop_.size() != (QSizeF(size()) * ratio).toSize() ||
@@ -241,6 +322,18 @@ protected:
       painter.setClipRect(r);
       painter.drawImage(r, backdrop_,
                         QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+    // Then the keys lying on it, back to front (they do not paint themselves).
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect bounds = event->region().boundingRect();
+    for (QObject* child : children()) {
+      auto* key = dynamic_cast<DeviceKeyButtonWidget*>(child);
+      if (key != nullptr && key->InPicture() && !key->isHidden() &&
+          bounds.intersects(key->geometry())) {
+        key->PaintInPicture(painter, event->region());
+      }
     }
   }
   void resizeEvent(QResizeEvent* event) override {
@@ -259,6 +352,17 @@ protected:
   }
 
 private:
+  // The overlay is there only while a selection is dragged: otherwise Qt would paint it
+  // with every frame of the picture.
+  void ShowSelection() {
+    const bool selecting = panel_ != nullptr && control_ != nullptr && panel_->IsSelecting();
+    if (selecting) {
+      overlay_->setGeometry(rect());
+      overlay_->raise();
+    }
+    overlay_->setVisible(selecting);
+  }
+
   // The looks of the widgets this one lies on, outermost first, then its own.
   void MakeBackdrop(double ratio) {
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
