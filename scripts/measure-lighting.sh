@@ -4,8 +4,9 @@
 # with the window hidden in the tray, then hidden again with the headset's lights still
 # (the application drives the headset's lights frame by frame whatever the window shows;
 # its default effect is a wave), and every device in synchronised lighting (breathing,
-# shared from the keyboard) with the window shown. Uses only /proc and the demo's own
-# control requests.
+# shared from the keyboard) with the window shown; then, for comparison, two bare programs
+# of tools/baseline on the same display. Uses only /proc and the demo's own control
+# requests.
 #
 #   [SCREEN=WxH] scripts/measure-lighting.sh [SECONDS] [PATH/TO/quorvex-demo]
 #
@@ -92,5 +93,29 @@ sleep 0.5
 "$demo" click "$(shown deng_same_mode)" >/dev/null || echo "(no same-mode button)"
 sleep 2
 echo "four devices synchronised, shown: $(measure)"
+area=$("$demo" state "$(shown keyboard_device_key_light)" |
+  sed -n 's/.*rect=[-0-9]*,[-0-9]*,\([0-9]*\),\([0-9]*\).*/\1 \2/p')
 kill -TERM "$pid"
 wait "$pid" || true
+
+# For comparison, on the same display: the least a window costs that repaints an area of
+# the keyboard picture's size 60 times a second, and the least a stream of the headset's
+# frames (twelve reports, 30 a second, to a receiving thread) costs.
+baseline=$(dirname "$demo")/../../../tools/baseline
+if [ -x "$baseline/quorvex-paint-baseline" ] && [ -n "$area" ]; then
+  # shellcheck disable=SC2086 # width and height
+  "$baseline/quorvex-paint-baseline" $area 60 &
+  pid=$!
+  sleep 2
+  echo "baseline: a bare window repainting ${area/ /x} pixels 60 times a second: $(measure)"
+  kill -TERM "$pid"
+  wait "$pid" || true
+fi
+if [ -x "$baseline/quorvex-stream-baseline" ]; then
+  "$baseline/quorvex-stream-baseline" 30 &
+  pid=$!
+  sleep 1
+  echo "baseline: a bare frame stream, 30 frames of twelve reports a second: $(measure)"
+  kill -TERM "$pid"
+  wait "$pid" || true
+fi
