@@ -168,11 +168,14 @@ TEST_F(DevicePictureTest, AKeyShowsEveryLightItIsGivenOverThePicture) {
     EXPECT_EQ(shown.pixel(kKey), light.expected) << std::hex << light.colour;
     EXPECT_EQ(shown.pixel(kPicture), kPanel);
   }
-  // Half bright: half of the light over the picture.
+  // Half bright: half of the light over the picture; the same the second time, when the
+  // light is drawn from a faded copy.
   key->SetLight(0xFF0000, 128, true);
-  const QRgb half = Shown().pixel(kKey);
-  EXPECT_NEAR(qGreen(half), 128, 2);
-  EXPECT_NEAR(qBlue(half), 127, 2);
+  for (int time = 1; time <= 2; ++time) {
+    const QRgb half = Shown().pixel(kKey);
+    EXPECT_NEAR(qGreen(half), 128, 2) << time;
+    EXPECT_NEAR(qBlue(half), 127, 2) << time;
+  }
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TEST(SkinImageTest, DescriptionsPlaceFadeMaskAndRefuse) {
   EXPECT_NEAR(qAlpha(half.pixel(5, 5)), 128, 2);
 }
 
-TEST(SkinImageTest, AKeysLightTakesItsColourAndIsSharedAndMadeAgainOnlyWhenSomethingChanged) {
+TEST(SkinImageTest,
+     AKeysLightTakesItsColourAndBrightnessAndIsSharedAndMadeAgainOnlyWhenSomethingChanged) {
   App();
   quorvex::test::TempDir dir;
   const std::string folder = dir.path() + "/";
@@ -86,6 +87,18 @@ TEST(SkinImageTest, AKeysLightTakesItsColourAndIsSharedAndMadeAgainOnlyWhenSomet
   // Another key that lights alike shares the image.
   KeyLightCache other;
   EXPECT_EQ(TintedLight(other, "light.svg", folder, size, 0xFFFFFFFFu, 1.0).cacheKey(), made);
+  // A brightness below full: drawn at an opacity the first time, then from a faded copy
+  // that keys lighting alike share; full brightness is the light itself.
+  EXPECT_EQ(FadedLight(cache, 0x40), nullptr);
+  const QImage* faint = FadedLight(cache, 0x40);
+  ASSERT_NE(faint, nullptr);
+  EXPECT_NEAR(qAlpha(faint->pixel(10, 10)), 0x40, 1);
+  EXPECT_EQ(qAlpha(faint->pixel(1, 1)), 0);
+  ASSERT_NE(FadedLight(other, 0x40), nullptr);
+  EXPECT_EQ(FadedLight(other, 0x40)->cacheKey(), faint->cacheKey());
+  ASSERT_NE(FadedLight(other, 0xFF), nullptr);
+  EXPECT_EQ(FadedLight(other, 0xFF)->cacheKey(), made);
+  EXPECT_EQ(qAlpha(FadedLight(other, 0xFF)->pixel(10, 10)), 255);
   // Another colour, size or scale makes it again.
   const struct {
     QSize size;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace quorvex::frontend {
@@ -538,7 +539,28 @@ protected:
   }
 };
 
+// Faded copies alive on the window's thread, and how many may be (about 10 MB of keys
+// the size of the keyboard's at 144 DPI).
+std::size_t fadedCopies = 0;
+constexpr std::size_t kFadedCopies = 1024;
+
 } // namespace
+
+// A light in one colour at one size, and the fainter copies of it that were asked for
+// more than once. Blending a copy costs half of blending the light at an opacity.
+struct LightFamily {
+  QImage full;
+  std::array<QImage, 255> faded; // by brightness below full
+  std::array<bool, 255> asked{};
+
+  LightFamily() = default;
+  LightFamily(const LightFamily&) = delete;
+  LightFamily& operator=(const LightFamily&) = delete;
+  ~LightFamily() {
+    fadedCopies -= static_cast<std::size_t>(
+        std::count_if(faded.begin(), faded.end(), [](const QImage& i) { return !i.isNull(); }));
+  }
+};
 
 namespace {
 
@@ -548,17 +570,18 @@ namespace {
 // for during a whole generation is dropped.
 class SharedLights {
 public:
-  QImage Get(const std::string& description, const std::string& folder, QSize size, QRgb colour,
-             double scale) {
+  std::shared_ptr<LightFamily> Get(const std::string& description, const std::string& folder,
+                                   QSize size, QRgb colour, double scale) {
     Key key{description, folder, size.width(), size.height(), colour, scale};
     if (auto it = current_.find(key); it != current_.end()) {
       return it->second;
     }
-    QImage light;
+    std::shared_ptr<LightFamily> light;
     if (auto it = previous_.find(key); it != previous_.end()) {
       light = it->second;
     } else {
-      light = Make(description, folder, size, colour, scale);
+      light = std::make_shared<LightFamily>();
+      light->full = Make(description, folder, size, colour, scale);
     }
     if (current_.size() >= kGeneration) {
       previous_ = std::move(current_);
@@ -599,8 +622,8 @@ private:
     return light;
   }
 
-  std::map<Key, QImage> current_;
-  std::map<Key, QImage> previous_;
+  std::map<Key, std::shared_ptr<LightFamily>> current_;
+  std::map<Key, std::shared_ptr<LightFamily>> previous_;
 };
 
 } // namespace
@@ -608,13 +631,36 @@ private:
 const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
                           const std::string& folder, QSize size, QRgb colour, double scale) {
   colour &= 0xFFFFFFu;
-  if (!cache.tinted.isNull() && cache.image == description && cache.size == size &&
+  if (cache.family != nullptr && cache.image == description && cache.size == size &&
       cache.colour == colour && cache.scale == scale) {
-    return cache.tinted;
+    return cache.family->full;
   }
   cache = KeyLightCache{description, size, colour, scale,
                         SharedLights::Instance().Get(description, folder, size, colour, scale)};
-  return cache.tinted;
+  return cache.family->full;
+}
+
+const QImage* FadedLight(KeyLightCache& cache, std::uint8_t brightness) {
+  if (cache.family == nullptr) {
+    return nullptr;
+  }
+  if (brightness == 255) {
+    return &cache.family->full;
+  }
+  LightFamily& light = *cache.family;
+  QImage& faded = light.faded[brightness];
+  if (faded.isNull()) {
+    if (!light.asked[brightness] || fadedCopies >= kFadedCopies) {
+      light.asked[brightness] = true;
+      return nullptr;
+    }
+    faded = light.full.copy();
+    QPainter fade(&faded);
+    fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    fade.fillRect(faded.rect(), QColor(0, 0, 0, brightness));
+    ++fadedCopies;
+  }
+  return &faded;
 }
 
 void PaintDeviceKeyParts(QPainter& painter, const QRect& r, const panels::CDeviceKeyButtonUI& key,
@@ -623,13 +669,18 @@ void PaintDeviceKeyParts(QPainter& painter, const QRect& r, const panels::CDevic
   const ui::Argb tint = key.GetLightTint();
   if (key.IsLit() && (tint >> 24) != 0 && !key.GetLightImage().empty()) {
     const QImage& light = TintedLight(cache, key.GetLightImage(), folder, r.size(), tint, scale);
+    const QImage* faded = FadedLight(cache, static_cast<std::uint8_t>(tint >> 24));
     // Drawn at its own size: without smoothing, Qt blends it in one pass.
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     const double opacity = painter.opacity();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setOpacity(opacity * static_cast<double>(tint >> 24) / 255.0);
-    painter.drawImage(r.topLeft(), light);
-    painter.setOpacity(opacity);
+    if (faded != nullptr) {
+      painter.drawImage(r.topLeft(), *faded);
+    } else {
+      painter.setOpacity(opacity * static_cast<double>(tint >> 24) / 255.0);
+      painter.drawImage(r.topLeft(), light);
+      painter.setOpacity(opacity);
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   }
   if (key.IsChangedMark() && !key.GetKeySetImage().empty()) {

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QSize>
 #include <Qt>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class QPainter;
@@ -30,12 +32,13 @@ ControlWidget* CreateDeviceWidget(QtFrontend& frontend, ui::CControlUI& control,
 // every key many times a second, mostly in the colour it had (the keyboard's keys light
 // in white; only their brightness, drawn as opacity, changes). Buttons whose lights
 // look alike share one image.
+struct LightFamily;
 struct KeyLightCache {
   std::string image;
   QSize size;
   QRgb colour = 0;
   double scale = 0;
-  QImage tinted;
+  std::shared_ptr<LightFamily> family; // the light and its faded copies
 };
 
 // The light image `description` (of the skin in `folder`) at `size`, its shape and
@@ -43,6 +46,12 @@ struct KeyLightCache {
 // and made again only when no button of the window's thread has it.
 const QImage& TintedLight(KeyLightCache& cache, const std::string& description,
                           const std::string& folder, QSize size, QRgb colour, double scale);
+
+// The light of `cache` (its last TintedLight) at `brightness`, with the brightness in the
+// image: the light itself at 255; a faded copy, shared like the light, from the second
+// time a brightness is asked for; null the first time (or when the window's thread keeps
+// as many faded copies as it may), when the light is to be drawn at that opacity.
+const QImage* FadedLight(KeyLightCache& cache, std::uint8_t brightness);
 
 // A picture button's device part, drawn over its state images in `r`: the
 // "lightimage" in the LED's colour at the LED's brightness, the "keysetimage" while the
