@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <vector>
@@ -84,7 +85,7 @@ public:
     if (!PrepareLook(*key)) {
       return;
     }
-    for (const QRect& r : region& at) {
+    for (const QRect& r : region.intersected(at)) {
       painter.setClipRect(r);
       Paint(painter, at, *key);
     }
@@ -104,10 +105,8 @@ protected:
       case QEvent::FocusOut:
       case QEvent::EnabledChange:
       case QEvent::Show:
-      case QEvent::Resize:
-        picture_->update(geometry());
-        break;
       case QEvent::Hide:
+      case QEvent::Resize:
         picture_->update(geometry());
         break;
       case QEvent::Move:
@@ -550,15 +549,17 @@ constexpr std::size_t kFadedCopies = 1024;
 // more than once. Blending a copy costs half of blending the light at an opacity.
 struct LightFamily {
   QImage full;
-  std::array<QImage, 255> faded; // by brightness below full
-  std::array<bool, 255> asked{};
+  std::bitset<255> asked;                         // by brightness below full
+  std::unique_ptr<std::array<QImage, 255>> faded; // made with the first copy
 
   LightFamily() = default;
   LightFamily(const LightFamily&) = delete;
   LightFamily& operator=(const LightFamily&) = delete;
   ~LightFamily() {
-    fadedCopies -= static_cast<std::size_t>(
-        std::count_if(faded.begin(), faded.end(), [](const QImage& i) { return !i.isNull(); }));
+    if (faded != nullptr) {
+      fadedCopies -= static_cast<std::size_t>(
+          std::count_if(faded->begin(), faded->end(), [](const QImage& i) { return !i.isNull(); }));
+    }
   }
 };
 
@@ -648,12 +649,17 @@ const QImage* FadedLight(KeyLightCache& cache, std::uint8_t brightness) {
     return &cache.family->full;
   }
   LightFamily& light = *cache.family;
-  QImage& faded = light.faded[brightness];
-  if (faded.isNull()) {
+  if (light.faded == nullptr || (*light.faded)[brightness].isNull()) {
     if (!light.asked[brightness] || fadedCopies >= kFadedCopies) {
       light.asked[brightness] = true;
       return nullptr;
     }
+    if (light.faded == nullptr) {
+      light.faded = std::make_unique<std::array<QImage, 255>>();
+    }
+  }
+  QImage& faded = (*light.faded)[brightness];
+  if (faded.isNull()) {
     faded = light.full.copy();
     QPainter fade(&faded);
     fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
