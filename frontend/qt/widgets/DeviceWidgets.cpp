@@ -93,8 +93,11 @@ public:
 
 protected:
   bool event(QEvent* event) override {
+    // The widget may be gone when the base returns (a deferred delete, or a handler that
+    // removed its control).
+    QPointer<DeviceKeyButtonWidget> self(this);
     const bool handled = ControlWidget::event(event);
-    if (picture_ != nullptr) {
+    if (self != nullptr && picture_ != nullptr) {
       switch (event->type()) {
       case QEvent::Enter:
       case QEvent::Leave:
