@@ -102,20 +102,22 @@ wait "$pid" || true
 # the keyboard picture's size 60 times a second, and the least a stream of the headset's
 # frames (twelve reports, 30 a second, to a receiving thread) costs.
 baseline=$(dirname "$demo")/../../../tools/baseline
-if [ -x "$baseline/quorvex-paint-baseline" ] && [ -n "$area" ]; then
-  # shellcheck disable=SC2086 # width and height
-  "$baseline/quorvex-paint-baseline" $area 60 &
+# Runs a program of $baseline (name, arguments) and measures it under the label $1.
+measure_baseline() {
+  local label=$1 program=$baseline/$2
+  shift 2
+  [ -x "$program" ] || return 0
+  "$program" "$@" &
   pid=$!
   sleep 2
-  echo "baseline: a bare window repainting ${area/ /x} pixels 60 times a second: $(measure)"
+  echo "baseline: $label: $(measure)"
   kill -TERM "$pid"
   wait "$pid" || true
+}
+if [ -n "$area" ]; then
+  # shellcheck disable=SC2086 # width and height
+  measure_baseline "a bare window repainting ${area/ /x} pixels 60 times a second" \
+    quorvex-paint-baseline $area 60
 fi
-if [ -x "$baseline/quorvex-stream-baseline" ]; then
-  "$baseline/quorvex-stream-baseline" 30 &
-  pid=$!
-  sleep 1
-  echo "baseline: a bare frame stream, 30 frames of twelve reports a second: $(measure)"
-  kill -TERM "$pid"
-  wait "$pid" || true
-fi
+measure_baseline "a bare frame stream, 30 frames of twelve reports a second" \
+  quorvex-stream-baseline 30

@@ -35,6 +35,11 @@ const std::string& SkinFolder(const ui::CControlUI& control) {
   return control.GetManager()->GetResourcePath();
 }
 
+// A lit key with a light image and a brightness above nothing.
+bool ShowsLight(const panels::CDeviceKeyButtonUI& key) {
+  return key.IsLit() && (key.GetLightTint() >> 24) != 0 && !key.GetLightImage().empty();
+}
+
 // A picture button: its state images, then the device part (PaintDeviceKeyParts).
 // A preview changes the light of every key of a picture sixty times a second while the
 // rest of a key's look (state images, text, border) stays; that rest is painted once
@@ -172,8 +177,8 @@ private:
   }
 
   static bool HasDevicePart(const panels::CDeviceKeyButtonUI& key) {
-    return (key.IsLit() && (key.GetLightTint() >> 24) != 0 && !key.GetLightImage().empty()) ||
-           (key.IsChangedMark() && !key.GetKeySetImage().empty()) || key.IsBandSelected();
+    return ShowsLight(key) || (key.IsChangedMark() && !key.GetKeySetImage().empty()) ||
+           key.IsBandSelected();
   }
 
   // The button's look without its device part; a null image when it draws nothing.
@@ -676,7 +681,7 @@ void PaintDeviceKeyParts(QPainter& painter, const QRect& r, const panels::CDevic
                          double scale, KeyLightCache& cache) {
   const std::string& folder = SkinFolder(key);
   const ui::Argb tint = key.GetLightTint();
-  if (key.IsLit() && (tint >> 24) != 0 && !key.GetLightImage().empty()) {
+  if (ShowsLight(key)) {
     const QImage& light = TintedLight(cache, key.GetLightImage(), folder, r.size(), tint, scale);
     const QImage* faded = FadedLight(cache, static_cast<std::uint8_t>(tint >> 24));
     // Drawn at its own size: without smoothing, Qt blends it in one pass.
